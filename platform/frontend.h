@@ -37,6 +37,9 @@ struct Frontend {
   // The program waits for a key and none is buffered. Returns false when no key can come.
   bool (*supply_key)(Machine& machine, void* state);
   void (*on_event)(Machine& machine, void* state, const MachineEvent& event);
+  // The Sound Blaster's DAC took an 8-bit sample (128 is silence) at machine time `time`.
+  void (*on_sound_sample)(Machine& machine, void* state, MachineTime time, uint8_t sample,
+                          bool speaker_on);
   // The program has ended; the front-end may keep its picture up for the user.
   void (*on_program_end)(Machine& machine, void* state, int status);
 };

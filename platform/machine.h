@@ -49,6 +49,7 @@ struct PitChannel {
   uint16_t latch_value;
   bool read_high_next;
   int last_high_read;  // high byte of the previous latched read, -1 when none
+  MachineTime next_interrupt;  // when the output next raises IRQ 0
 };
 
 struct PicState {
@@ -72,6 +73,7 @@ struct KeyboardState {
 struct BiosTime {
   uint32_t tick_count;  // ticks since midnight
   uint8_t midnight;     // set when the count passed midnight, cleared by INT 1Ah 00h
+  uint32_t days;        // midnights passed since power on, for the DOS date
 };
 
 struct DosFile {
@@ -100,7 +102,8 @@ struct DosState {
   uint32_t fail_allocation;  // 1-based number of the allocation that fails; 0 = none
   uint32_t reads;            // read requests made so far
   uint32_t fail_read;        // 1-based number of the read request that fails; 0 = none
-  uint32_t opens;
+  MachineTime last_empty_poll;  // machine time of the last key poll that found nothing
+  bool polled_empty;
 };
 
 struct ScriptedKey {
@@ -117,6 +120,20 @@ struct KeyScript {
   int next;
 };
 
+struct PortHandler {
+  uint16_t first;
+  uint16_t last;
+  uint8_t (*read)(Machine& machine, uint16_t port);
+  void (*write)(Machine& machine, uint16_t port, uint8_t value);
+};
+
+constexpr int PORT_HANDLER_SLOTS = 16;
+
+struct PortBus {
+  PortHandler handlers[PORT_HANDLER_SLOTS];
+  int count;
+};
+
 struct ClockState {
   bool real;
   MachineTime now;
@@ -127,6 +144,8 @@ struct Machine {
   ClockState clock;
   uint64_t next_retrace;  // number of the next retrace to begin
   uint64_t retraces;      // retraces that have begun
+  uint8_t last_status_read;  // the previous value read from port 3DAh
+  PortBus bus;
   VgaState vga;
   PitChannel pit;
   PicState pic;
@@ -176,6 +195,9 @@ void machine_wait_until(Machine& machine, MachineTime target);
 MachineTime machine_now(const Machine& machine);
 void machine_emit(Machine& machine, MachineEventKind kind, uint32_t value, const uint8_t* data,
                   size_t size);
+
+// Device models put their ports on the bus when the machine is built.
+void install_port_handler(Machine& machine, const PortHandler& handler);
 
 // Keys into the BIOS buffer, as the keyboard interrupt puts them. False when it is full.
 bool machine_push_key(Machine& machine, uint16_t code);

@@ -1,0 +1,112 @@
+// The BIOS keyboard buffer and INT 16h functions 00h and 01h. Keys come from the front-end (or a
+// script) as scan code and character, the way the keyboard interrupt stores them.
+#include <cstdio>
+
+#include "platform/bios.h"
+#include "platform/devices_install.h"
+#include "platform/machine.h"
+
+namespace {
+
+// How long a key poll in a tight loop idles, and what counts as a tight loop.
+constexpr MachineTime IDLE_CLOCKS = PIT_INPUT_HZ / 2000;   // 0.5 ms
+constexpr MachineTime LOOP_CLOCKS = PIT_INPUT_HZ / 1000;   // polls closer than 1 ms
+
+bool buffer_empty(const KeyboardState& keyboard) { return keyboard.head == keyboard.tail; }
+
+uint16_t take_key(Machine& machine) {
+  KeyboardState& keyboard = machine.keyboard;
+  uint16_t code = keyboard.ring[keyboard.head];
+  keyboard.head = (keyboard.head + 1) % KEY_BUFFER_SLOTS;
+  return code;
+}
+
+bool take_prompt_key(Machine& machine) {
+  KeyScript& script = machine.script;
+  if (script.next >= script.count || !script.keys[script.next].at_prompt) return false;
+  machine_push_key(machine, script.keys[script.next].code);
+  script.next++;
+  return true;
+}
+
+[[noreturn]] void no_key_can_come(Machine& machine) {
+  std::fprintf(stderr,
+               "glimmerhold: the program waits for a key at %.1f ms and no key can come\n",
+               ms_from_clocks_exact(machine.clock.now));
+  machine_halt(machine, NO_KEY_EXIT_STATUS);
+}
+
+}  // namespace
+
+bool machine_push_key(Machine& machine, uint16_t code) {
+  KeyboardState& keyboard = machine.keyboard;
+  int next = (keyboard.tail + 1) % KEY_BUFFER_SLOTS;
+  if (next == keyboard.head) return false;  // full: the BIOS beeps and drops the key
+  keyboard.ring[keyboard.tail] = code;
+  keyboard.tail = next;
+  return true;
+}
+
+void machine_add_scripted_key(Machine& machine, const ScriptedKey& key) {
+  KeyScript& script = machine.script;
+  if (script.count < KEY_SCRIPT_SLOTS) script.keys[script.count++] = key;
+}
+
+void wait_for_key(Machine& machine) {
+  while (buffer_empty(machine.keyboard)) {
+    if (take_prompt_key(machine)) break;
+    if (machine.frontend.supply_key != nullptr &&
+        machine.frontend.supply_key(machine, machine.frontend.state)) {
+      machine_service(machine);
+      continue;
+    }
+    const KeyScript& script = machine.script;
+    bool timed_key_coming = script.next < script.count && !script.keys[script.next].at_prompt;
+    if (machine.clock.real) {
+      // Sleep towards the next thing that can happen; retraces take the front-end's input.
+      machine_wait_until(machine, machine_next_event(machine));
+      continue;
+    }
+    if (!timed_key_coming && machine.frontend.poll_input == nullptr) no_key_can_come(machine);
+    if (!timed_key_coming) {
+      machine.frontend.poll_input(machine, machine.frontend.state);
+      if (buffer_empty(machine.keyboard)) no_key_can_come(machine);
+      continue;
+    }
+    machine_wait_until(machine, script.keys[script.next].time);
+  }
+}
+
+void idle_after_empty_poll(Machine& machine) {
+  DosState& dos = machine.dos;
+  MachineTime now = machine.clock.now;
+  bool tight = dos.polled_empty && now - dos.last_empty_poll < LOOP_CLOCKS;
+  dos.polled_empty = true;
+  dos.last_empty_poll = now;
+  if (tight) {
+    machine_wait_until(machine, now + IDLE_CLOCKS);
+    dos.last_empty_poll = machine.clock.now;
+  }
+}
+
+bool bios_key_waiting(uint16_t* code) {
+  Machine& machine = current_machine();
+  machine_charge(machine, SERVICE_CALL_CLOCKS);
+  if (buffer_empty(machine.keyboard)) {
+    idle_after_empty_poll(machine);
+    if (buffer_empty(machine.keyboard)) return false;
+  }
+  machine.dos.polled_empty = false;
+  if (code != nullptr) *code = machine.keyboard.ring[machine.keyboard.head];
+  return true;
+}
+
+uint16_t bios_read_key() {
+  Machine& machine = current_machine();
+  machine_charge(machine, SERVICE_CALL_CLOCKS);
+  wait_for_key(machine);
+  machine.dos.polled_empty = false;
+  uint16_t code = take_key(machine);
+  machine_emit(machine, MachineEventKind::KEY, code, nullptr, 0);
+  return code;
+}

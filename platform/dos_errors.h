@@ -1,0 +1,14 @@
+#pragma once
+// DOS error numbers as the C library's errno carries them, and their standard texts.
+
+constexpr int DOS_ENOENT = 2;   // "No such file or directory"
+constexpr int DOS_EMFILE = 4;   // "Too many open files"
+constexpr int DOS_EACCES = 5;   // "Permission denied"
+constexpr int DOS_EBADF = 6;    // "Bad file number"
+constexpr int DOS_ENOMEM = 8;   // "Not enough memory"
+constexpr int DOS_EINVAL = 19;  // "Invalid argument"
+constexpr int DOS_EIO = 30;     // "Read fault"
+
+const char* dos_error_message(int number);
+// The DOS error number for a host errno value.
+int dos_error_from_host(int host_errno);

@@ -1,0 +1,122 @@
+#include "platform/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "platform/devices_install.h"
+#include "platform/program_path.h"
+#include "platform/real_time.h"
+
+namespace {
+Machine* g_current = nullptr;
+}
+
+MachineConfig default_machine_config() {
+  MachineConfig config{};
+  config.real_clock = false;
+  // 09:00:00 in the morning, far from midnight.
+  config.start_ticks = 9u * 65543u;
+  config.memory_bytes = 0;
+  config.refuses_mode_13h = false;
+  config.sound_base = 0x220;
+  return config;
+}
+
+Machine* create_machine(const MachineConfig& config) {
+  Machine* machine = new Machine();
+  machine->clock.real = config.real_clock;
+  machine->clock.now = 0;
+  machine->clock.real_start_ns = steady_now_ns();
+  machine->bios_time.tick_count = config.start_ticks % TICKS_PER_DAY;
+  machine->dos.memory_limit = config.memory_bytes != 0 ? config.memory_bytes : 640u * 1024u;
+  machine->vga.refuses_mode_13h = config.refuses_mode_13h;
+  machine->sound.base_port = config.sound_base;
+  machine->program_path = config.program_path.empty() ? running_program_path() : config.program_path;
+  machine->dos.pending_scan = -1;
+  machine->dos.ansi.sgr_attribute = -1;
+  machine->pit.last_high_read = -1;
+  install_machine_devices(*machine);
+  power_on_screen(*machine);
+  return machine;
+}
+
+void destroy_machine(Machine* machine) {
+  if (machine == nullptr) return;
+  if (g_current == machine) g_current = nullptr;
+  close_all_dos_files(*machine);
+  delete machine;
+}
+
+Machine* make_machine_current(Machine* machine) {
+  Machine* previous = g_current;
+  g_current = machine;
+  return previous;
+}
+
+Machine& current_machine() {
+  if (g_current == nullptr) {
+    std::fprintf(stderr, "glimmerhold: no machine is current\n");
+    std::abort();
+  }
+  return *g_current;
+}
+
+void install_port_handler(Machine& machine, const PortHandler& handler) {
+  if (machine.bus.count >= PORT_HANDLER_SLOTS) {
+    std::fprintf(stderr, "glimmerhold: port bus full\n");
+    std::abort();
+  }
+  machine.bus.handlers[machine.bus.count++] = handler;
+}
+
+void machine_emit(Machine& machine, MachineEventKind kind, uint32_t value, const uint8_t* data,
+                  size_t size) {
+  if (machine.frontend.on_event == nullptr) return;
+  MachineEvent event{kind, machine.clock.now, value, data, size};
+  machine.frontend.on_event(machine, machine.frontend.state, event);
+}
+
+int run_machine_program(Machine& machine, ProgramEntry entry, int argc, char** argv) {
+  Machine* previous = make_machine_current(&machine);
+  // DOS hands the program its own full path as argv[0]; the rest is passed on.
+  char* program_argv[64];
+  int count = argc < 1 ? 1 : (argc > 63 ? 63 : argc);
+  program_argv[0] = machine.program_path.data();
+  for (int i = 1; i < count; ++i) program_argv[i] = argv[i];
+  program_argv[count] = nullptr;
+
+  jmp_buf exit_jump;
+  machine.exit_jump = &exit_jump;
+  machine.running = true;
+  machine.dos.clock_start_ms = dos_time_of_day_ms(machine);
+  machine.dos.clock_last_ms = -1;
+  if (setjmp(exit_jump) == 0) {
+    int status = entry(count, program_argv);
+    machine.exit_status = status & 0xFF;
+    machine_emit(machine, MachineEventKind::EXIT, static_cast<uint32_t>(machine.exit_status),
+                 nullptr, 0);
+  }
+  machine.exit_jump = nullptr;
+  machine.running = false;
+  machine.ended = true;
+  if (machine.frontend.on_program_end != nullptr) {
+    machine.frontend.on_program_end(machine, machine.frontend.state, machine.exit_status);
+  }
+  make_machine_current(previous);
+  return machine.exit_status;
+}
+
+void machine_halt(Machine& machine, int status) {
+  machine.exit_status = status & 0xFF;
+  machine_emit(machine, MachineEventKind::EXIT, static_cast<uint32_t>(machine.exit_status), nullptr,
+               0);
+  if (machine.exit_jump == nullptr) {
+    std::fprintf(stderr, "glimmerhold: the program ended with status %d outside a run\n", status);
+    std::exit(status);
+  }
+  // Every frame between run_machine_program and here holds only trivially destructible state.
+  std::longjmp(*machine.exit_jump, 1);
+}

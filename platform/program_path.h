@@ -1,0 +1,7 @@
+#pragma once
+#include <string>
+
+// The full path of the running executable, whatever argv[0] says, as DOS passes it to a program.
+std::string running_program_path();
+// An absolute, resolved form of `path` (itself when it cannot be resolved).
+std::string absolute_path(const std::string& path);

@@ -1,0 +1,125 @@
+// Machine time and the timed events: retrace starts, timer interrupts and scripted keys. A real
+// clock keeps machine time from falling behind the host's steady clock; a virtual clock jumps.
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/devices_install.h"
+#include "platform/machine.h"
+#include "platform/real_time.h"
+
+namespace {
+
+constexpr MachineTime NEVER = UINT64_MAX;
+
+MachineTime real_machine_time(const Machine& machine) {
+  int64_t elapsed = steady_now_ns() - machine.clock.real_start_ns;
+  if (elapsed < 0) return 0;
+  uint64_t ns = static_cast<uint64_t>(elapsed);
+  return ns / 1000000000 * PIT_INPUT_HZ + ns % 1000000000 * PIT_INPUT_HZ / 1000000000;
+}
+
+int64_t real_ns_of(const Machine& machine, MachineTime t) {
+  uint64_t ns = t / PIT_INPUT_HZ * 1000000000 + t % PIT_INPUT_HZ * 1000000000 / PIT_INPUT_HZ;
+  return machine.clock.real_start_ns + static_cast<int64_t>(ns);
+}
+
+MachineTime next_scripted_key_time(const Machine& machine) {
+  const KeyScript& script = machine.script;
+  if (script.next >= script.count || script.keys[script.next].at_prompt) return NEVER;
+  return script.keys[script.next].time;
+}
+
+MachineTime next_event_time(const Machine& machine) {
+  MachineTime t = retrace_start(machine.next_retrace);
+  t = std::min(t, machine.pit.next_interrupt);
+  return std::min(t, next_scripted_key_time(machine));
+}
+
+void begin_retrace(Machine& machine) {
+  machine.next_retrace++;
+  machine.retraces++;
+  if (machine.frontend.on_retrace != nullptr) {
+    machine.frontend.on_retrace(machine, machine.frontend.state);
+  }
+  if (machine.frontend.poll_input != nullptr) {
+    machine.frontend.poll_input(machine, machine.frontend.state);
+  }
+}
+
+void deliver_scripted_key(Machine& machine) {
+  KeyScript& script = machine.script;
+  machine_push_key(machine, script.keys[script.next].code);
+  script.next++;
+}
+
+// Runs every event due by `until`, earliest first.
+void run_due_events(Machine& machine, MachineTime until) {
+  for (;;) {
+    MachineTime retrace = retrace_start(machine.next_retrace);
+    MachineTime irq = machine.pit.next_interrupt;
+    MachineTime key = next_scripted_key_time(machine);
+    MachineTime first = std::min({retrace, irq, key});
+    if (first > until) break;
+    if (first == retrace) {
+      begin_retrace(machine);
+    } else if (first == irq) {
+      pit_reload(machine);
+      pic_raise_irq0(machine);
+    } else {
+      deliver_scripted_key(machine);
+    }
+    deliver_interrupts(machine);
+  }
+}
+
+void sync_real_clock(Machine& machine) {
+  if (!machine.clock.real) return;
+  MachineTime real = real_machine_time(machine);
+  if (real > machine.clock.now) machine.clock.now = real;
+}
+
+}  // namespace
+
+MachineTime machine_now(const Machine& machine) { return machine.clock.now; }
+
+void machine_service(Machine& machine) {
+  sync_real_clock(machine);
+  run_due_events(machine, machine.clock.now);
+  deliver_interrupts(machine);
+  if (machine.quit_requested && machine.running) {
+    machine.quit_requested = false;
+    machine_halt(machine, machine.exit_status);
+  }
+}
+
+void machine_charge(Machine& machine, MachineTime clocks) {
+  machine.clock.now += clocks;
+  machine_service(machine);
+}
+
+void machine_wait_until(Machine& machine, MachineTime target) {
+  while (machine.clock.now < target) {
+    MachineTime step = std::min(next_event_time(machine), target);
+    if (machine.clock.real) {
+      int64_t wake = real_ns_of(machine, step);
+      if (machine.frontend.wait_real != nullptr) {
+        machine.frontend.wait_real(machine, machine.frontend.state, wake);
+      } else {
+        sleep_until_ns(wake);
+      }
+      sync_real_clock(machine);
+      // Woken early by input: let the service point take it, then sleep on.
+      if (machine.clock.now < step) {
+        machine_service(machine);
+        continue;
+      }
+    }
+    if (machine.clock.now < step) machine.clock.now = step;
+    machine_service(machine);
+  }
+}
+
+// The next moment anything can change by itself: what a blocked key wait sleeps towards.
+MachineTime machine_next_event(const Machine& machine) { return next_event_time(machine); }
+
+int64_t machine_real_ns(const Machine& machine, MachineTime t) { return real_ns_of(machine, t); }

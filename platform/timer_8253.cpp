@@ -1,0 +1,132 @@
+// 8253 timer channel 0: command port 43h, data port 40h, input 1,193,180 Hz. Its output raises
+// IRQ 0 once per period. A latched reading whose high byte equals the previous one waits until
+// the count has moved on, so polling the chip costs no host time.
+//
+// 43h command: bits 7-6 channel (0 only), 5-4 access (00 latch, 01 low, 10 high, 11 low/high),
+//              3-1 mode, 0 BCD (ignored).
+// 40h data:    writes load the divisor (0 means 65536); reads give the latched or live count.
+#include "platform/devices_install.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr uint16_t PIT_CHANNEL0 = 0x40;
+constexpr uint16_t PIT_COMMAND = 0x43;
+
+uint32_t count_at(const PitChannel& pit, MachineTime t) {
+  uint64_t elapsed = (t - pit.count_start) % pit.divisor;
+  if (pit.mode == 3) {
+    uint32_t half = pit.divisor / 2 == 0 ? 1 : pit.divisor / 2;
+    return pit.divisor - 2 * static_cast<uint32_t>(elapsed % half);
+  }
+  return pit.divisor - static_cast<uint32_t>(elapsed);
+}
+
+uint8_t high_byte(uint32_t count) { return static_cast<uint8_t>((count >> 8) & 0xFF); }
+
+// The first moment after `t` at which the count's high byte differs from its value at `t`.
+MachineTime next_high_byte_change(const PitChannel& pit, MachineTime t) {
+  uint8_t high = high_byte(count_at(pit, t));
+  MachineTime probe = t;
+  for (int i = 0; i < 8; ++i) {
+    uint32_t count = count_at(pit, probe);
+    if (probe != t && high_byte(count) != high) return probe;
+    uint32_t step = (count & 0xFF) + 1;
+    if (pit.mode == 3) step = (count & 0xFF) / 2 + 1;
+    probe += step;
+  }
+  return probe;
+}
+
+void latch(Machine& machine) {
+  PitChannel& pit = machine.pit;
+  if (pit.last_high_read >= 0 && high_byte(count_at(pit, machine.clock.now)) == pit.last_high_read) {
+    machine_wait_until(machine, next_high_byte_change(pit, machine.clock.now));
+  }
+  pit.latched = true;
+  pit.latch_value = static_cast<uint16_t>(count_at(pit, machine.clock.now));
+  pit.read_high_next = false;
+}
+
+void command(Machine& machine, uint8_t value) {
+  PitChannel& pit = machine.pit;
+  if ((value >> 6) != 0) return;  // only channel 0 is wired to anything here
+  uint8_t access = (value >> 4) & 3;
+  if (access == 0) {
+    latch(machine);
+    return;
+  }
+  pit.access = access;
+  pit.mode = (value >> 1) & 7;
+  if (pit.mode > 5) pit.mode -= 4;  // modes 6 and 7 are 2 and 3
+  pit.write_high_next = false;
+  pit.latched = false;
+  pit.read_high_next = false;
+}
+
+void load_divisor(Machine& machine, uint32_t divisor) {
+  PitChannel& pit = machine.pit;
+  pit.divisor = divisor == 0 ? 65536 : divisor;
+  pit.count_start = machine.clock.now;
+  pit.next_interrupt = machine.clock.now + pit.divisor;
+  pit.last_high_read = -1;
+}
+
+void data_write(Machine& machine, uint8_t value) {
+  PitChannel& pit = machine.pit;
+  if (pit.access == 1) {
+    load_divisor(machine, value);
+  } else if (pit.access == 2) {
+    load_divisor(machine, uint32_t{value} << 8);
+  } else if (!pit.write_high_next) {
+    pit.pending_low = value;
+    pit.write_high_next = true;
+  } else {
+    pit.write_high_next = false;
+    load_divisor(machine, pit.pending_low | (uint32_t{value} << 8));
+  }
+}
+
+uint8_t data_read(Machine& machine) {
+  PitChannel& pit = machine.pit;
+  uint16_t value =
+      pit.latched ? pit.latch_value : static_cast<uint16_t>(count_at(pit, machine.clock.now));
+  bool high = pit.access == 2;
+  bool complete = true;
+  if (pit.access == 3) {
+    high = pit.read_high_next;
+    pit.read_high_next = !pit.read_high_next;
+    complete = high;
+  }
+  if (complete) pit.latched = false;
+  uint8_t byte = high ? static_cast<uint8_t>(value >> 8) : static_cast<uint8_t>(value & 0xFF);
+  if (high) pit.last_high_read = byte;
+  return byte;
+}
+
+uint8_t pit_read(Machine& machine, uint16_t port) {
+  return port == PIT_CHANNEL0 ? data_read(machine) : 0xFF;
+}
+
+void pit_write(Machine& machine, uint16_t port, uint8_t value) {
+  if (port == PIT_CHANNEL0) data_write(machine, value);
+  if (port == PIT_COMMAND) command(machine, value);
+}
+
+}  // namespace
+
+uint32_t pit_current_count(const Machine& machine) { return count_at(machine.pit, machine.clock.now); }
+
+// The period that just ended: the next one starts where it stopped.
+void pit_reload(Machine& machine) { machine.pit.next_interrupt += machine.pit.divisor; }
+
+void install_timer_ports(Machine& machine) {
+  PitChannel& pit = machine.pit;
+  pit.mode = 3;
+  pit.access = 3;
+  pit.divisor = 65536;
+  pit.count_start = 0;
+  pit.next_interrupt = 65536;
+  pit.last_high_read = -1;
+  install_port_handler(machine, {PIT_CHANNEL0, PIT_COMMAND, pit_read, pit_write});
+}

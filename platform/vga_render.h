@@ -1,0 +1,39 @@
+#pragma once
+// What a VGA monitor shows: the picture built from the mode, video memory, the attribute
+// palette, the DAC and the character generator's font.
+#include <cstdint>
+#include <vector>
+
+#include "platform/machine.h"
+
+constexpr int TEXT_PICTURE_WIDTH = 720;   // 80 cells of 9 dots
+constexpr int TEXT_PICTURE_HEIGHT = 400;  // 25 rows of 16 lines
+constexpr int MODE_13H_WIDTH = 320;
+constexpr int MODE_13H_HEIGHT = 200;
+// The text cursor blinks once every 16 refreshes, blinking characters once every 32.
+constexpr uint64_t CURSOR_BLINK_REFRESHES = 16;
+constexpr uint64_t CHARACTER_BLINK_REFRESHES = 32;
+
+struct ScreenPicture {
+  int width;
+  int height;
+  std::vector<uint8_t> rgb;  // width * height * 3
+};
+
+// Everything the picture depends on; two equal states give equal pictures.
+struct ScreenState {
+  uint8_t mode;
+  uint8_t cursor_row;
+  uint8_t cursor_column;
+  uint8_t cursor_on;
+  uint8_t blink_on;
+  uint8_t attribute_palette[16];
+  uint8_t dac[768];
+  std::vector<uint8_t> memory;  // 4000 bytes of text or 64,000 pixels
+};
+
+uint8_t dac_to_8bit(uint8_t value);
+// `refresh` numbers the refreshes since power on; it sets the blink phases.
+void capture_screen_state(const Machine& machine, uint64_t refresh, ScreenState& out);
+bool same_screen_state(const ScreenState& a, const ScreenState& b);
+void render_screen_state(const ScreenState& state, ScreenPicture& out);

@@ -1,0 +1,46 @@
+#include "presentation/animation_stage.h"
+
+#include "devices/playback_devices.h"
+#include "flic/flic_source.h"
+#include "flic/players.h"
+#include "platform/dos.h"
+#include "presentation/sequence.h"
+
+namespace {
+
+// Reads the whole executable once before playback reads frames from it; the data are not used.
+// The open is not checked: a failed open fails the end-of-file test at once.
+void preread_executable(const char* path) {
+  void* buffer = dos_far_alloc(PREREAD_CHUNK_BYTES);
+  if (buffer == nullptr) fail_out_of_memory();
+  int16_t handle = dos_open_read_only(path);
+  while (dos_eof(handle) == 0) {
+    if (dos_read(handle, buffer, static_cast<uint16_t>(PREREAD_CHUNK_BYTES)) < 0) break;
+  }
+  dos_close(handle);
+  dos_far_free(buffer);
+}
+
+// Takes the second byte of an extended key from the prompt and whatever was typed since.
+void empty_keyboard() {
+  while (dos_input_status() != 0) dos_read_char_no_echo();
+}
+
+}  // namespace
+
+ResultCode run_animation_stage(const char* program_path) {
+  PlaybackDevices devices{};
+  ResultCode result = open_playback_devices(devices);
+  if (result < 0) return result;
+  preread_executable(program_path);
+  empty_keyboard();
+  FlicReader reader{};
+  result = open_flic_source(&reader, program_path);
+  if (result >= 0) {
+    center_flic_on_surface(reader, devices.display);
+    result = play_flic_once(reader, devices);
+    close_flic_source(reader);
+  }
+  close_playback_devices(devices);
+  return result;
+}

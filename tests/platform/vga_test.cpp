@@ -1,0 +1,104 @@
+// The DAC's index state machine, input status and the BIOS mode sets.
+#include <gtest/gtest.h>
+
+#include "platform/bios.h"
+#include "platform/ports.h"
+#include "platform/video_memory.h"
+#include "tests/support/machine_fixture.h"
+
+TEST(VgaDac, WriteIndexStepsAfterTheThirdComponentAndKeepsSixBits) {
+  ScopedTestMachine m;
+  port_out(0x3C8, 10);
+  const uint8_t values[] = {1, 2, 3, 0xFF, 64, 65};
+  for (uint8_t v : values) port_out(0x3C9, v);
+  EXPECT_EQ(port_in(0x3C8), 12);
+  const uint8_t* dac = m->vga.dac;
+  EXPECT_EQ(dac[30], 1);
+  EXPECT_EQ(dac[31], 2);
+  EXPECT_EQ(dac[32], 3);
+  EXPECT_EQ(dac[33], 0x3F);
+  EXPECT_EQ(dac[34], 0);
+  EXPECT_EQ(dac[35], 1);
+}
+
+TEST(VgaDac, ReadAndWriteIndexAreSeparate) {
+  ScopedTestMachine m;
+  port_out(0x3C8, 5);
+  port_out(0x3C9, 7);  // red of entry 5; the write index stays inside entry 5
+  port_out(0x3C7, 5);  // setting the read index leaves the write index alone
+  port_out(0x3C9, 8);
+  port_out(0x3C9, 9);
+  EXPECT_EQ(port_in(0x3C9), 7);
+  EXPECT_EQ(port_in(0x3C9), 8);
+  EXPECT_EQ(port_in(0x3C9), 9);
+  EXPECT_EQ(port_in(0x3C8), 6);
+}
+
+TEST(VgaDac, WrapsFromEntry255ToEntry0) {
+  ScopedTestMachine m;
+  port_out(0x3C8, 255);
+  for (uint8_t v : {1, 2, 3, 4, 5, 6}) port_out(0x3C9, v);
+  EXPECT_EQ(m->vga.dac[765], 1);
+  EXPECT_EQ(m->vga.dac[0], 4);
+  EXPECT_EQ(m->vga.dac[2], 6);
+}
+
+TEST(VgaDac, AWholePaletteLoadFromEntry0IsOneEvent) {
+  ScopedTestMachine m;
+  m.state.events.clear();
+  port_out(0x3C8, 0);
+  for (int i = 0; i < 768; ++i) port_out(0x3C9, static_cast<uint8_t>(i % 64));
+  port_out(0x3C8, 1);  // a partial load is no whole-palette load
+  for (int i = 0; i < 6; ++i) port_out(0x3C9, 0);
+  auto loads = m.of_kind(MachineEventKind::DAC);
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_EQ(loads[0].data.size(), 768u);
+  EXPECT_EQ(loads[0].data[767], 767 % 64);
+}
+
+TEST(VgaStatus, PollingOutsideRetraceWaitsForTheNextRetraceStart) {
+  ScopedTestMachine m;
+  while ((port_in(0x3DA) & 8) == 0) {
+  }
+  MachineTime first = machine_now(*m);
+  while ((port_in(0x3DA) & 8) != 0) {
+  }
+  MachineTime end = machine_now(*m);
+  while ((port_in(0x3DA) & 8) == 0) {
+  }
+  MachineTime second = machine_now(*m);
+  EXPECT_EQ(second, retrace_start(m->next_retrace - 1));
+  EXPECT_NEAR(double(second - first), 1193180.0 / 70.086, 2.0);
+  EXPECT_NEAR(double(end - first), double(RETRACE_PULSE_CLOCKS), 2.0);
+}
+
+TEST(BiosVideo, ModeSetsClearTheScreenAndLoadTheirPalettes) {
+  ScopedTestMachine m;
+  video_memory_a000()[100] = 9;
+  bios_set_video_mode(0x13);
+  EXPECT_EQ(bios_get_video_mode(), 0x13);
+  EXPECT_EQ(video_memory_a000()[100], 0);
+  // Entry 32 of the mode-13h palette is pure blue, 39 a red with a touch of blue.
+  EXPECT_EQ(m->vga.dac[32 * 3 + 2], 63);
+  EXPECT_EQ(m->vga.dac[32 * 3], 0);
+  EXPECT_EQ(m->vga.dac[39 * 3], 63);
+  EXPECT_EQ(m->vga.dac[39 * 3 + 2], 16);
+  EXPECT_EQ(m->vga.dac[31 * 3], 63);  // the last grey is white
+  bios_set_video_mode(0x03);
+  EXPECT_EQ(bios_get_video_mode(), 0x03);
+  EXPECT_EQ(video_memory_b800()[0], ' ');
+  EXPECT_EQ(video_memory_b800()[1], 0x07);
+  // Text colour 7 goes through attribute register 7 to DAC entry 7: light grey.
+  EXPECT_EQ(m->vga.dac[7 * 3], 42);
+  // Colour 15 goes through register 3Fh: white.
+  EXPECT_EQ(m->vga.attribute_palette[15], 0x3F);
+  EXPECT_EQ(m->vga.dac[0x3F * 3], 63);
+}
+
+TEST(BiosVideo, AnAdapterWithoutMode13hKeepsItsMode) {
+  MachineConfig config = default_machine_config();
+  config.refuses_mode_13h = true;
+  ScopedTestMachine m(config);
+  bios_set_video_mode(0x13);
+  EXPECT_EQ(bios_get_video_mode(), 0x03);
+}

@@ -1,0 +1,7 @@
+#include "tools/flictool/command_table.h"
+
+// One row a subcommand; a subcommand is listed here once it is built.
+const FlictoolCommand FLICTOOL_COMMANDS[] = {
+    {"capture", "record the whole show headless: transcript, events, stills, video", flictool_capture},
+};
+const int FLICTOOL_COMMAND_COUNT = sizeof(FLICTOOL_COMMANDS) / sizeof(FLICTOOL_COMMANDS[0]);
