@@ -1,0 +1,92 @@
+// The headless recorder's files, as the capture command and other tools rely on them.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "platform/ports.h"
+#include "platform/video_memory.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int count_files(const std::string& dir) {
+  int n = 0;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return -1;
+  while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+  closedir(d);
+  return n;
+}
+
+int small_program(int, char**) {
+  dos_printf("caf\x82 \xC4\n");
+  bios_read_key();
+  bios_set_video_mode(0x13);
+  video_memory_a000()[0] = 15;
+  // Two whole refreshes so the recorder sees the pixel.
+  for (int i = 0; i < 3; ++i) {
+    while ((port_in(0x3DA) & 8) == 0) {
+    }
+    while ((port_in(0x3DA) & 8) != 0) {
+    }
+  }
+  bios_set_video_mode(0x03);
+  dos_printf("done");
+  return 5;
+}
+
+}  // namespace
+
+TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
+  char dir_template[] = "/tmp/glimmer_rec_XXXXXX";
+  std::string dir = mkdtemp(dir_template);
+  HeadlessOptions options{};
+  options.output_dir = dir;
+  options.stills = true;
+  HeadlessRecorder recorder{};
+  ASSERT_TRUE(open_headless_recorder(recorder, options));
+  Machine* machine = create_machine(default_machine_config());
+  machine->frontend = headless_frontend(recorder);
+  machine_add_scripted_key(*machine, ScriptedKey{false, PIT_INPUT_HZ / 2, 0x3920});
+  EXPECT_EQ(run_machine_program(*machine, small_program, 1, nullptr), 5);
+  close_headless_recorder(recorder, *machine);
+  destroy_machine(machine);
+
+  EXPECT_EQ(read_file(dir + "/transcript.bin"), "caf\x82 \xC4\r\ndone");
+  std::string events = read_file(dir + "/events.jsonl");
+  EXPECT_NE(events.find("\"event\":\"console\",\"text\":\"café ─\\u000d\\u000a\"}"), std::string::npos);
+  EXPECT_NE(events.find("\"event\":\"key\",\"code\":14624,\"scan\":57,\"char\":32}"), std::string::npos);
+  EXPECT_NE(events.find("\"event\":\"mode\",\"mode\":19}"), std::string::npos);
+  EXPECT_NE(events.find("\"event\":\"dac\",\"values\":[0,0,0,0,0,42,"), std::string::npos);
+  EXPECT_NE(events.find("\"event\":\"exit\",\"status\":5}"), std::string::npos);
+  // Every line is one object with a time stamp first.
+  std::istringstream lines(events);
+  std::string line;
+  while (std::getline(lines, line)) {
+    EXPECT_EQ(line.rfind("{\"t_ms\":", 0), 0u) << line;
+    EXPECT_EQ(line.back(), '}');
+  }
+  std::string screen = read_file(dir + "/screen.txt");
+  EXPECT_EQ(screen, "done\n" + std::string(24, '\n'));
+  // The prompt screen with its blinking cursor, the text, mode 13h black and with its pixel,
+  // text mode again: several changed pictures, far fewer than refreshes.
+  int stills = count_files(dir + "/stills");
+  EXPECT_GE(stills, 4);
+  EXPECT_LT(stills, 40);
+  std::string cleanup = "rm -rf '" + dir + "'";
+  EXPECT_EQ(std::system(cleanup.c_str()), 0);
+}
