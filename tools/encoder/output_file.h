@@ -1,0 +1,15 @@
+#pragma once
+// Writing a whole output file so that it either appears complete or not at all.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/encoder/encoder_result.h"
+
+// Writes `bytes` to a temporary file beside `path`, gives it `mode` (permission bits) and renames
+// it to `path`. On failure the temporary file is removed and `path` is left as it was.
+ResultCode write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes,
+                                unsigned mode = 0644);
+
+// Reads a whole file. Returns false when it cannot be opened or read.
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes);
