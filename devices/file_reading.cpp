@@ -1,0 +1,26 @@
+#include "devices/file_reading.h"
+
+#include "platform/dos.h"
+
+ResultCode open_read_only(int16_t* handle, const char* path) {
+  *handle = dos_open_read_only(path);
+  return *handle < 0 ? RESULT_OPEN_FAILED : RESULT_SUCCESS;
+}
+
+ResultCode read_bytes(int16_t handle, void* destination, uint16_t count) {
+  return dos_read(handle, destination, count) < 0 ? RESULT_READ_FAILED : RESULT_SUCCESS;
+}
+
+ResultCode read_huge(int16_t handle, const HugeBlock* block, uint32_t count) {
+  // The address space is flat, so a piece never wraps inside a segment: each one simply lands
+  // `piece` bytes behind the previous one.
+  uint8_t* destination = block->data;
+  while (count != 0) {
+    const uint32_t piece = count <= MAX_READ_PIECE ? count : MAX_READ_PIECE;
+    const ResultCode result = read_bytes(handle, destination, static_cast<uint16_t>(piece));
+    if (result < 0) return result;
+    destination += piece;
+    count -= piece;
+  }
+  return RESULT_SUCCESS;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Opening a file for binary reading and reading it in requests the system can serve.
+#include <cstdint>
+
+#include "devices/huge_block.h"
+#include "flic/result_code.h"
+
+// The largest single request that read_huge makes: 16 bytes short of 64 KB.
+constexpr uint32_t MAX_READ_PIECE = 0xFFF0;
+
+// Stores the handle, or the negative value of a failed open, in *handle; RESULT_OPEN_FAILED on
+// failure, with the system's error number telling why.
+ResultCode open_read_only(int16_t* handle, const char* path);
+// One request. A short read at the end of the file is not an error; the rest of the destination
+// keeps what it held.
+ResultCode read_bytes(int16_t handle, void* destination, uint16_t count);
+// `count` bytes into the block from its first byte on, in pieces of at most MAX_READ_PIECE, each
+// behind the previous one. Stops at the first failing piece.
+ResultCode read_huge(int16_t handle, const HugeBlock* block, uint32_t count);

@@ -1,0 +1,65 @@
+#include "flic/flic_source.h"
+
+#include "devices/file_reading.h"
+#include "flic/animation_offset.h"
+#include "platform/dos.h"
+
+ResultCode open_flic_source(FlicReader* reader, const char* path) {
+  return open_flic_source_at(reader, path, animation_offset());
+}
+
+// FLI headers count the interval in jiffies and leave the first frame's offset to be known;
+// afterwards both kinds look alike.
+static void make_fli_like_flc(FlicHeader& header) {
+  header.frame1_offset = FLI_FRAME1_OFFSET;
+  const int32_t jiffies = static_cast<int32_t>(header.speed);
+  const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(jiffies) * 1000u);
+  header.speed = static_cast<uint32_t>(product / FLI_JIFFIES_PER_SECOND);
+}
+
+ResultCode open_flic_source_at(FlicReader* reader, const char* path, uint32_t file_offset) {
+  *reader = FlicReader{};
+  ResultCode result = open_read_only(&reader->handle, path);
+  if (result < 0) return result;
+  reader->file_offset = file_offset;
+  seek_in_flic(*reader, 0);
+  // Nothing behind the image reads as no bytes and no error: the header stays zero.
+  uint8_t bytes[FLIC_HEADER_BYTES] = {};
+  result = read_bytes(reader->handle, bytes, FLIC_HEADER_BYTES);
+  if (result < 0) {
+    close_flic_source(*reader);
+    return result;
+  }
+  reader->header = decode_flic_header(bytes);
+  reader->path = path;
+  if (reader->header.magic == FLC_MAGIC) {
+    seek_in_flic(*reader, reader->header.frame1_offset);
+    return RESULT_SUCCESS;
+  }
+  if (reader->header.magic == FLI_MAGIC) {
+    make_fli_like_flc(reader->header);  // the header read has left the file at frame 1
+    return RESULT_SUCCESS;
+  }
+  close_flic_source(*reader);
+  return RESULT_NOT_FLIC;
+}
+
+void close_flic_source(FlicReader& reader) {
+  dos_close(reader.handle);
+  reader = FlicReader{};
+}
+
+// Half the 16-bit difference, rounded toward zero: (318 - 321) / 2 is -1.
+static int16_t centred_origin(int16_t surface_size, int16_t flic_size) {
+  const int16_t difference = static_cast<int16_t>(surface_size - flic_size);
+  return static_cast<int16_t>(difference / 2);
+}
+
+void center_flic_on_surface(FlicReader& reader, const DisplaySurface& surface) {
+  reader.origin_x = centred_origin(surface_width(surface), reader.header.width);
+  reader.origin_y = centred_origin(surface_height(surface), reader.header.height);
+}
+
+void seek_in_flic(const FlicReader& reader, uint32_t offset) {
+  dos_seek(reader.handle, reader.file_offset + offset);
+}

@@ -1,0 +1,86 @@
+// The palette writers on the virtual VGA: what reaches the DAC for each component and entry.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "devices/palette_writers.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+struct WriterCase {
+  const char* name;
+  bool eight_bit;
+  uint16_t first;
+  std::vector<uint8_t> triples;
+  std::vector<std::pair<int, std::vector<uint8_t>>> expected;  // entry, r g b in the DAC
+};
+
+class PaletteWriters : public ::testing::TestWithParam<WriterCase> {};
+
+TEST_P(PaletteWriters, LoadEntriesWithTheirShift) {
+  const WriterCase c = GetParam();
+  ScopedTestMachine m;
+  std::fill(std::begin(m->vga.dac), std::end(m->vga.dac), 0x2A);
+  const DisplaySurface surface{};
+  const int16_t count = static_cast<int16_t>(c.triples.size() / 3);
+  (c.eight_bit ? write_colors_256 : write_colors_64)(surface, c.first, c.triples.data(), count);
+  std::vector<bool> touched(256, false);
+  for (const auto& [entry, rgb] : c.expected) {
+    touched[static_cast<size_t>(entry)] = true;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(m->vga.dac[entry * 3 + k], rgb[static_cast<size_t>(k)])
+          << c.name << " entry " << entry << " component " << k;
+    }
+  }
+  for (int entry = 0; entry < 256; ++entry) {
+    if (touched[static_cast<size_t>(entry)]) continue;
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(m->vga.dac[entry * 3 + k], 0x2A) << c.name << " entry " << entry;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Components, PaletteWriters,
+    ::testing::Values(
+        WriterCase{"256: 255 and 3 and 128", true, 5, {255, 3, 128}, {{5, {63, 0, 32}}}},
+        WriterCase{"64: unchanged", false, 7, {63, 40, 1}, {{7, {63, 40, 1}}}},
+        WriterCase{"two entries in a row", false, 0, {1, 2, 3, 4, 5, 6}, {{0, {1, 2, 3}}, {1, {4, 5, 6}}}},
+        WriterCase{"wrap past 255", false, 254,
+                   {10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42},
+                   {{254, {10, 11, 12}}, {255, {20, 21, 22}}, {0, {30, 31, 32}}, {1, {40, 41, 42}}}},
+        WriterCase{"entry number above 255", true, 0x105, {8, 16, 252}, {{5, {2, 4, 63}}}},
+        WriterCase{"nothing for count 0", true, 3, {}, {}}));
+
+TEST(PaletteWriters, FirstTwoFiftyCountTenWritesTheTopAndThenTheBottom) {
+  ScopedTestMachine m;
+  std::fill(std::begin(m->vga.dac), std::end(m->vga.dac), 0);
+  std::vector<uint8_t> triples;
+  for (int i = 0; i < 10; ++i) triples.insert(triples.end(), {uint8_t(i + 1), uint8_t(i + 1), uint8_t(i + 1)});
+  write_colors_64(DisplaySurface{}, 250, triples.data(), 10);
+  for (int i = 0; i < 10; ++i) {
+    const int entry = (250 + i) % 256;
+    EXPECT_EQ(m->vga.dac[entry * 3], i + 1) << "entry " << entry;
+  }
+  EXPECT_EQ(m->vga.dac[4 * 3], 0);
+  EXPECT_EQ(m->vga.dac[249 * 3], 0);
+}
+
+TEST(PaletteWriters, WholePaletteFromEntryZero) {
+  ScopedTestMachine m;
+  std::vector<uint8_t> triples(768);
+  for (size_t i = 0; i < triples.size(); ++i) triples[i] = static_cast<uint8_t>(i * 7);
+  write_colors_256(DisplaySurface{}, 0, triples.data(), 256);
+  for (size_t i = 0; i < triples.size(); ++i) {
+    ASSERT_EQ(m->vga.dac[i], triples[i] >> 2) << "component " << i;
+  }
+}
+
+TEST(PaletteWriters, NegativeCountWritesNothing) {
+  ScopedTestMachine m;
+  std::fill(std::begin(m->vga.dac), std::end(m->vga.dac), 9);
+  const uint8_t triples[3] = {1, 2, 3};
+  write_colors_64(DisplaySurface{}, 0, triples, -1);
+  for (uint8_t value : m->vga.dac) ASSERT_EQ(value, 9);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The chunk walk and the colour chunks: which handlers run, in what order, and what reaches the
+// DAC.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "flic/chunk_types.h"
+#include "flic/chunk_walk.h"
+#include "flic/color_chunks.h"
+#include "tests/flic/guarded_surface.h"
+#include "tests/support/flic_writer.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+FrameHeader frame_with(uint16_t chunks) {
+  FrameHeader frame{};
+  frame.magic = 0xF1FA;
+  frame.chunks = chunks;
+  return frame;
+}
+
+void decode(const Bytes& body, uint16_t chunks, const FlicReader& reader, const DisplaySurface& s) {
+  EXPECT_EQ(decode_frame_chunks(reader, frame_with(chunks), read_position(body.data(),
+                                static_cast<uint32_t>(body.size())), s),
+            RESULT_SUCCESS);
+}
+
+void fill_dac(Machine& machine, uint8_t value) {
+  std::fill(std::begin(machine.vga.dac), std::end(machine.vga.dac), value);
+}
+
+// A triple per entry whose components say which entry it is meant for.
+Bytes triples_for(int first, int count, int salt) {
+  Bytes out;
+  for (int i = 0; i < count; ++i) {
+    const int e = (first + i) % 256;
+    out.insert(out.end(), {uint8_t((e + salt) % 64), uint8_t((e * 3) % 64), uint8_t(salt % 64)});
+  }
+  return out;
+}
+
+struct PacketCase {
+  const char* name;
+  uint16_t type;
+  std::vector<ColorPacket> packets;
+  std::vector<std::pair<int, std::vector<int>>> entries;  // entry, r g b expected in the DAC
+};
+
+class ColorPackets : public ::testing::TestWithParam<PacketCase> {};
+
+TEST_P(ColorPackets, LoadTheNamedEntriesAndNoOthers) {
+  const PacketCase c = GetParam();
+  ScopedTestMachine m;
+  fill_dac(*m, 0x3E);
+  GuardedSurface g(8, 8);
+  const Bytes body = chunk(c.type, color_data(c.packets));
+  decode(body, 1, reader_for(8, 8, 0, 0), g.surface);
+  std::vector<bool> named(256, false);
+  for (const auto& [entry, rgb] : c.entries) {
+    named[static_cast<size_t>(entry)] = true;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(m->vga.dac[entry * 3 + k], rgb[static_cast<size_t>(k)])
+          << c.name << ": entry " << entry << " component " << k;
+    }
+  }
+  for (int e = 0; e < 256; ++e) {
+    if (!named[static_cast<size_t>(e)]) {
+      ASSERT_EQ(m->vga.dac[e * 3], 0x3E) << c.name << ": entry " << e << " changed";
+    }
+  }
+  EXPECT_TRUE(g.changed().empty()) << "colour chunks draw no pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, ColorPackets,
+    ::testing::Values(
+        PacketCase{"skip 1 count 2, then skip 3 count 1", CHUNK_COLOR_64,
+                   {{1, 2, {10, 11, 12, 20, 21, 22}}, {3, 1, {30, 31, 32}}},
+                   {{1, {10, 11, 12}}, {2, {20, 21, 22}}, {6, {30, 31, 32}}}},
+        PacketCase{"COLOR_256 shifts right by two", CHUNK_COLOR_256,
+                   {{0, 1, {128, 255, 3}}}, {{0, {32, 63, 0}}}},
+        PacketCase{"COLOR_64 writes components unchanged", CHUNK_COLOR_64,
+                   {{9, 1, {40, 63, 0}}}, {{9, {40, 63, 0}}}},
+        PacketCase{"a packet past entry 255 wraps", CHUNK_COLOR_64,
+                   {{250, 10, {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8,
+                               9, 9, 9, 10, 10, 10}}},
+                   {{250, {1, 1, 1}}, {251, {2, 2, 2}}, {252, {3, 3, 3}}, {253, {4, 4, 4}},
+                    {254, {5, 5, 5}}, {255, {6, 6, 6}}, {0, {7, 7, 7}}, {1, {8, 8, 8}},
+                    {2, {9, 9, 9}}, {3, {10, 10, 10}}}},
+        PacketCase{"packet count 0 writes nothing", CHUNK_COLOR_64, {}, {}}));
+
+TEST(ColorPackets, CountZeroLoadsAll256EntriesFromEntryZero) {
+  ScopedTestMachine m;
+  fill_dac(*m, 0x3E);
+  const Bytes rgb = triples_for(0, 256, 5);
+  GuardedSurface g(4, 4);
+  decode(chunk(CHUNK_COLOR_64, full_palette_data(rgb)), 1, reader_for(4, 4, 0, 0), g.surface);
+  for (size_t i = 0; i < 768; ++i) ASSERT_EQ(m->vga.dac[i], rgb[i]) << "component " << i;
+}
+
+TEST(ColorPackets, PacketCountAbove32767WritesNothing) {
+  ScopedTestMachine m;
+  fill_dac(*m, 0x3E);
+  Bytes data;
+  put_u16(data, 0x8001);
+  put_bytes(data, {0, 1, 1, 2, 3});
+  GuardedSurface g(4, 4);
+  decode(chunk(CHUNK_COLOR_64, data), 1, reader_for(4, 4, 0, 0), g.surface);
+  for (uint8_t v : m->vga.dac) ASSERT_EQ(v, 0x3E);
+}
+
+TEST(ChunkWalk, FrameWithoutChunksChangesNothing) {
+  ScopedTestMachine m;
+  fill_dac(*m, 0x3E);
+  GuardedSurface g(4, 4);
+  // The body holds a chunk, but the count says there is none.
+  decode(chunk(CHUNK_BLACK, {}), 0, reader_for(4, 4, 0, 0), g.surface);
+  EXPECT_TRUE(g.changed().empty());
+  for (uint8_t v : m->vga.dac) ASSERT_EQ(v, 0x3E);
+}
+
+TEST(ChunkWalk, ChunkCountAbove32767DecodesNothing) {
+  ScopedTestMachine m;
+  GuardedSurface g(4, 4);
+  decode(chunk(CHUNK_BLACK, {}), 0x8000, reader_for(4, 4, 0, 0), g.surface);
+  EXPECT_TRUE(g.changed().empty());
+}
+
+class UnknownChunkType : public ::testing::TestWithParam<uint16_t> {};
+
+TEST_P(UnknownChunkType, IsPassedOverByItsSize) {
+  ScopedTestMachine m;
+  fill_dac(*m, 0x3E);
+  GuardedSurface g(4, 2);
+  // The skipped chunk's data would draw and load colours if it were taken for a known kind.
+  const Bytes skipped = chunk(GetParam(), concat({color_data({{0, 2, {1, 2, 3, 4, 5, 6}}}),
+                                                  Bytes(16, 0x01)}));
+  const Bytes body = concat({skipped, chunk(CHUNK_COLOR_64, color_data({{7, 1, {9, 8, 7}}}))});
+  decode(body, 2, reader_for(4, 2, 0, 0), g.surface);
+  EXPECT_TRUE(g.changed().empty());
+  EXPECT_EQ(m->vga.dac[0], 0x3E);
+  EXPECT_EQ(m->vga.dac[7 * 3 + 0], 9);
+  EXPECT_EQ(m->vga.dac[7 * 3 + 1], 8);
+  EXPECT_EQ(m->vga.dac[7 * 3 + 2], 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, UnknownChunkType,
+                         ::testing::Values(0, 1, 2, 3, 5, 6, 8, 9, 10, 14, 17, 18, 100, 0xFFFF));
+
+TEST(ChunkWalk, NextChunkIsFoundBySizeNotByWhatTheHandlerRead) {
+  ScopedTestMachine m;
+  GuardedSurface g(4, 1);
+  // A BYTE_RUN chunk padded with 5 bytes its decoder never reads, then a LITERAL chunk.
+  const Bytes byte_run = concat({{0, 4, 3}, Bytes(5, 0x44)});
+  const Bytes body = concat({chunk(CHUNK_BYTE_RUN, byte_run), chunk(CHUNK_COLOR_64, color_data({})),
+                             chunk(CHUNK_DELTA_FLI, {0, 0, 1, 0, 1, 2, 1, 9})});
+  decode(body, 3, reader_for(4, 1, 0, 0), g.surface);
+  EXPECT_EQ(g.changed(), row_of(0, 0, {3, 3, 9, 3}));
+}
+
+TEST(ChunkWalk, ChunksTakeEffectInFileOrder) {
+  ScopedTestMachine m;
+  GuardedSurface g(2, 1);
+  const Bytes body = concat({chunk(CHUNK_LITERAL, {5, 6}), chunk(CHUNK_BLACK, {}),
+                             chunk(CHUNK_DELTA_FLI, {0, 0, 1, 0, 1, 1, 1, 7})});
+  decode(body, 3, reader_for(2, 1, 0, 0), g.surface);
+  EXPECT_EQ(g.changed(), row_of(0, 0, {0, 7}));
+}
+
+TEST(ChunkWalk, LastChunkWhoseSizeRunsPastTheFrameStillDecodes) {
+  // The first frame of the shipped animation: 256 colours, then a BLACK chunk claiming 778
+  // bytes of which only its own 6 are there.
+  ScopedTestMachine m;
+  fill_dac(*m, 0x3E);
+  GuardedSurface g(6, 3);
+  const Bytes rgb = triples_for(0, 256, 1);
+  const Bytes body = concat({chunk(CHUNK_COLOR_64, full_palette_data(rgb)),
+                             chunk_sized(778, CHUNK_BLACK, {})});
+  ASSERT_EQ(body.size(), 784u);
+  decode(body, 2, reader_for(4, 2, 1, 1), g.surface);
+  for (size_t i = 0; i < 768; ++i) ASSERT_EQ(m->vga.dac[i], rgb[i]);
+  EXPECT_EQ(g.changed(), join({row_of(1, 1, {0, 0, 0, 0}), row_of(1, 2, {0, 0, 0, 0})}));
+}
+
+TEST(ChunkWalk, SizeZeroHandlesTheChunkOnceAndEndsTheWalk) {
+  ScopedTestMachine m;
+  GuardedSurface g(4, 1);
+  // Handling a chunk again at the same place would only load the same colours again; the walk
+  // stops instead. Each DAC port write costs machine time, which shows how often it ran.
+  const Bytes colours = full_palette_data(triples_for(0, 256, 2));
+  const Bytes once = chunk(CHUNK_COLOR_64, colours);
+  const Bytes body = concat({chunk_sized(0, CHUNK_COLOR_64, colours), chunk(CHUNK_BLACK, {})});
+  MachineTime start = machine_now(*m);
+  decode(once, 1, reader_for(4, 1, 0, 0), g.surface);
+  const MachineTime cost_once = machine_now(*m) - start;
+  start = machine_now(*m);
+  decode(body, 30000, reader_for(4, 1, 0, 0), g.surface);
+  const MachineTime cost_walk = machine_now(*m) - start;
+  EXPECT_GE(cost_once, 1024u) << "256 entries of four port writes";
+  EXPECT_LT(cost_walk, 2 * cost_once);
+  EXPECT_EQ(m->vga.dac[3], 3) << "entry 1 took its red";
+  EXPECT_TRUE(g.changed().empty()) << "the chunk behind cannot be found";
+}
+
+TEST(ChunkWalk, SizeSmallerThanTheHeaderEndsTheWalkAfterItsChunk) {
+  ScopedTestMachine m;
+  GuardedSurface g(2, 1);
+  const Bytes body = concat({chunk_sized(3, CHUNK_LITERAL, {4, 5}), chunk(CHUNK_BLACK, {})});
+  decode(body, 2, reader_for(2, 1, 0, 0), g.surface);
+  EXPECT_EQ(g.changed(), row_of(0, 0, {4, 5}));
+}
+
+TEST(ChunkWalk, ChunkHeaderCutOffByTheBodyEndsTheWalk) {
+  ScopedTestMachine m;
+  GuardedSurface g(2, 1);
+  const Bytes body = concat({chunk(CHUNK_LITERAL, {4, 5}), {9, 0, 0, 0, CHUNK_BLACK}});
+  decode(body, 2, reader_for(2, 1, 0, 0), g.surface);
+  EXPECT_EQ(g.changed(), row_of(0, 0, {4, 5}));
+}
+
+TEST(ChunkWalk, ChunkCountSmallerThanTheChunksStopsAtTheCount) {
+  ScopedTestMachine m;
+  GuardedSurface g(2, 1);
+  const Bytes body = concat({chunk(CHUNK_LITERAL, {4, 5}), chunk(CHUNK_BLACK, {})});
+  decode(body, 1, reader_for(2, 1, 0, 0), g.surface);
+  EXPECT_EQ(g.changed(), row_of(0, 0, {4, 5}));
+}
+
+TEST(ChunkTypes, EveryHandledKindHasAHandlerAndAName) {
+  for (uint16_t type : {CHUNK_COLOR_256, CHUNK_DELTA_FLC, CHUNK_COLOR_64, CHUNK_DELTA_FLI,
+                        CHUNK_BLACK, CHUNK_BYTE_RUN, CHUNK_LITERAL}) {
+    EXPECT_NE(chunk_handler(type), nullptr) << type;
+    EXPECT_NE(chunk_type_name(type), nullptr) << type;
+  }
+  EXPECT_EQ(chunk_handler(CHUNK_COLOR_64), decode_color_64);
+  EXPECT_EQ(chunk_handler(CHUNK_COLOR_256), decode_color_256);
+  EXPECT_EQ(chunk_handler(18), nullptr);
+  EXPECT_STREQ(chunk_type_name(CHUNK_DELTA_FLI), "DELTA_FLI");
+}
+
+}  // namespace
