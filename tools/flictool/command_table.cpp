@@ -3,5 +3,7 @@
 // One row a subcommand; a subcommand is listed here once it is built.
 const FlictoolCommand FLICTOOL_COMMANDS[] = {
     {"capture", "record the whole show headless: transcript, events, stills, video", flictool_capture},
+    {"encode", "encode PNG frames as an FLI or FLC file", flictool_encode},
+    {"pack", "put a flic behind the program image", flictool_pack},
 };
 const int FLICTOOL_COMMAND_COUNT = sizeof(FLICTOOL_COMMANDS) / sizeof(FLICTOOL_COMMANDS[0]);

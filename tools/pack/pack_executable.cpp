@@ -1,0 +1,110 @@
+#include "tools/pack/pack_executable.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "flic/animation_offset.h"
+#include "tools/encoder/byte_order.h"
+#include "tools/encoder/flic_layout.h"
+#include "tools/encoder/output_file.h"
+
+namespace {
+
+constexpr size_t MARKER_BYTES = sizeof(ANIMATION_OFFSET_MARKER);
+
+// Offsets of every whole marker (its 4-byte slot included) in the image.
+std::vector<size_t> find_markers(const std::vector<uint8_t>& image) {
+  std::vector<size_t> found;
+  const uint8_t* marker = reinterpret_cast<const uint8_t*>(ANIMATION_OFFSET_MARKER);
+  auto from = image.begin();
+  for (;;) {
+    auto at = std::search(from, image.end(), marker, marker + MARKER_BYTES);
+    if (at == image.end()) break;
+    size_t offset = static_cast<size_t>(at - image.begin());
+    if (offset + MARKER_BYTES + 4 <= image.size()) found.push_back(offset);
+    from = at + 1;
+  }
+  return found;
+}
+
+bool is_flic(const std::vector<uint8_t>& flic) {
+  if (flic.size() < FLIC_HEADER_BYTES) return false;
+  uint16_t magic = load_u16(flic.data() + HEADER_MAGIC_AT);
+  return magic == FLI_MAGIC || magic == FLC_MAGIC;
+}
+
+unsigned mode_of(const std::string& path) {
+  struct stat st = {};
+  if (::stat(path.c_str(), &st) != 0) return 0755;
+  return st.st_mode & 07777;
+}
+
+}  // namespace
+
+ResultCode pack_bytes(std::vector<uint8_t> image, std::vector<uint8_t> flic,
+                      std::vector<uint8_t>& out, PackReport& report) {
+  if (image.size() > 0xFFFFFFFFull || image.size() + flic.size() > 0xFFFFFFFFull) {
+    return PACK_IMAGE_TOO_LARGE;
+  }
+  std::vector<size_t> markers = find_markers(image);
+  if (markers.empty()) return PACK_NO_MARKER;
+  if (markers.size() > 1) return PACK_MANY_MARKERS;
+  if (!is_flic(flic)) return PACK_NOT_A_FLIC;
+  report.image_bytes = static_cast<uint32_t>(image.size());
+  report.flic_bytes = static_cast<uint32_t>(flic.size());
+  store_u32(image.data() + markers[0] + MARKER_BYTES, report.image_bytes);
+  ResultCode result = ENCODE_OK;
+  uint32_t size_field = load_u32(flic.data() + HEADER_SIZE_AT);
+  if (size_field != report.flic_bytes) {
+    report.old_size_field = size_field;
+    store_u32(flic.data() + HEADER_SIZE_AT, report.flic_bytes);
+    result = PACK_SIZE_FIXED;
+  }
+  out = std::move(image);
+  out.insert(out.end(), flic.begin(), flic.end());
+  return result;
+}
+
+ResultCode pack_executable(const std::string& image_path, const std::string& flic_path,
+                           const std::string& out_path, PackReport* report) {
+  PackReport local;
+  PackReport& r = report != nullptr ? *report : local;
+  r = PackReport{};
+  std::vector<uint8_t> image;
+  std::vector<uint8_t> flic;
+  if (!read_whole_file(image_path, image)) {
+    r.failed_path = image_path;
+    r.error_number = errno;
+    return PACK_READ_FAILED;
+  }
+  if (!read_whole_file(flic_path, flic)) {
+    r.failed_path = flic_path;
+    r.error_number = errno;
+    return PACK_READ_FAILED;
+  }
+  std::vector<uint8_t> out;
+  ResultCode result = pack_bytes(std::move(image), std::move(flic), out, r);
+  if (result < 0) return result;
+  ResultCode written = write_file_replacing(out_path, out, mode_of(image_path));
+  if (written < 0) {
+    r.failed_path = out_path;
+    r.error_number = errno;
+    return written;
+  }
+  return result;
+}
+
+const char* pack_result_text(ResultCode code) {
+  switch (code) {
+    case PACK_SIZE_FIXED: return "the flic's size field was wrong and has been corrected";
+    case PACK_NO_MARKER: return "the image has no animation-offset marker";
+    case PACK_MANY_MARKERS: return "the image holds the animation-offset marker more than once";
+    case PACK_NOT_A_FLIC: return "not a flic file (no AF11h/AF12h header)";
+    case PACK_READ_FAILED: return "cannot read the file";
+    case PACK_IMAGE_TOO_LARGE: return "image and flic together pass 4 GiB";
+    default: return encoder_result_text(code);
+  }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Puts a flic behind the program image: the image's length goes into its animation-offset slot
+// and the flic follows the image directly.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/encoder/encoder_result.h"
+
+constexpr ResultCode PACK_SIZE_FIXED = 1;  // success; the appended flic's size field was corrected
+constexpr ResultCode PACK_NO_MARKER = -30;
+constexpr ResultCode PACK_MANY_MARKERS = -31;
+constexpr ResultCode PACK_NOT_A_FLIC = -32;
+constexpr ResultCode PACK_READ_FAILED = -33;
+constexpr ResultCode PACK_IMAGE_TOO_LARGE = -34;
+
+struct PackReport {
+  uint32_t image_bytes = 0;
+  uint32_t flic_bytes = 0;
+  uint32_t old_size_field = 0;  // what the flic's header said, when it was corrected
+  std::string failed_path;      // the file a read or write failure concerns
+  int error_number = 0;         // the system's reason for that failure
+};
+
+// Patches and joins in memory: `image` gets its slot set, `flic` its size field, and `out` the
+// two one after the other.
+ResultCode pack_bytes(std::vector<uint8_t> image, std::vector<uint8_t> flic,
+                      std::vector<uint8_t>& out, PackReport& report);
+
+// The same with files. OUT is written whole or not at all and gets the image's permissions.
+ResultCode pack_executable(const std::string& image_path, const std::string& flic_path,
+                           const std::string& out_path, PackReport* report = nullptr);
+
+const char* pack_result_text(ResultCode code);

@@ -1,0 +1,26 @@
+#include "tools/pack/pack_report.h"
+
+#include <cstdio>
+#include <cstring>
+
+int print_pack_result(const char* program, const char* out_path, ResultCode result,
+                      const PackReport& report, bool verbose) {
+  if (result < 0) {
+    if (!report.failed_path.empty()) {
+      std::fprintf(stderr, "%s: %s: %s (%s)\n", program, report.failed_path.c_str(),
+                   pack_result_text(result), std::strerror(report.error_number));
+    } else {
+      std::fprintf(stderr, "%s: %s\n", program, pack_result_text(result));
+    }
+    return 1;
+  }
+  if (result == PACK_SIZE_FIXED) {
+    std::fprintf(stderr, "%s: note: the flic's size field said %u, set to %u (its length) in %s\n",
+                 program, report.old_size_field, report.flic_bytes, out_path);
+  }
+  if (verbose) {
+    std::printf("%s: image %u bytes, flic %u bytes at offset %u\n", out_path, report.image_bytes,
+                report.flic_bytes, report.image_bytes);
+  }
+  return 0;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The lines the pack commands print about a packing, and their exit status.
+#include "tools/pack/pack_executable.h"
+
+// Prints an error line or the correction note to stderr (and, with `verbose`, a summary to
+// stdout). Returns 0 for success, 1 for failure.
+int print_pack_result(const char* program, const char* out_path, ResultCode result,
+                      const PackReport& report, bool verbose);
