@@ -190,6 +190,10 @@ bool supply_key(Machine& machine, void* state) {
   return true;
 }
 
+void on_sound_sample(Machine&, void* state, MachineTime, uint8_t sample, bool) {
+  write_wav_sample(recorder_of(state).wav, sample);
+}
+
 void wait_real(Machine& machine, void* state, int64_t wake_ns) {
   HeadlessRecorder& recorder = recorder_of(state);
   if (recorder.options.keys_from_stdin && !recorder.stdin_done) {
@@ -243,6 +247,10 @@ bool open_headless_recorder(HeadlessRecorder& recorder, const HeadlessOptions& o
       return false;
     }
   }
+  if (!options.wav_path.empty() &&
+      !open_wav_writer(recorder.wav, options.wav_path, options.wav_rate_hz)) {
+    return false;
+  }
   return true;
 }
 
@@ -253,6 +261,7 @@ Frontend headless_frontend(HeadlessRecorder& recorder) {
   frontend.supply_key = supply_key;
   frontend.wait_real = wait_real;
   frontend.on_event = on_event;
+  if (!recorder.options.wav_path.empty()) frontend.on_sound_sample = on_sound_sample;
   return frontend;
 }
 
@@ -283,5 +292,8 @@ void close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine)
   if (recorder.transcript != nullptr) std::fclose(recorder.transcript);
   if (recorder.events != nullptr) std::fclose(recorder.events);
   if (recorder.video != nullptr) pclose(recorder.video);
+  if (recorder.wav.file != nullptr && !close_wav_writer(recorder.wav)) {
+    std::fprintf(stderr, "writing %s failed\n", recorder.options.wav_path.c_str());
+  }
   recorder.transcript = recorder.events = recorder.video = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "platform/frontend.h"
 #include "platform/machine.h"
 #include "platform/vga_render.h"
+#include "platform/wav_writer.h"
 
 struct HeadlessOptions {
   std::string output_dir;  // where the recording goes; empty = no recording
@@ -15,6 +16,8 @@ struct HeadlessOptions {
   bool plain_console;      // console text to standard output as UTF-8
   bool keys_from_stdin;    // typed bytes become keys; at end of input each key wait gets Enter
   std::string video_path;  // an MP4 of every refresh through the ffmpeg command; empty = none
+  std::string wav_path;    // the Sound Blaster's direct-output bytes as a WAV; empty = none
+  uint32_t wav_rate_hz;    // the rate the WAV header names
 };
 
 struct HeadlessRecorder {
@@ -28,6 +31,7 @@ struct HeadlessRecorder {
   std::vector<uint8_t> video_frame;
   uint32_t stills_written;
   bool stdin_done;
+  WavWriter wav;
 };
 
 // Creates the output folder and files. False (with a message on stderr) when it cannot.

@@ -1,0 +1,160 @@
+// Sound Blaster DSP: reset, the AAh answer, the speaker and direct 8-bit output. The card sits
+// at the base port of the machine's config (none when it is 0: its ports stay unmapped).
+//
+// base+06h  write: reset. 1 starts a reset, 0 after at least 3 us ends it and the DSP answers AAh.
+// base+0Ah  read:  read data, the next waiting answer (FFh when none is waiting).
+// base+0Ch  write: command or data byte. read: bit 7 set while the DSP is still taking a byte.
+// base+0Eh  read:  read-buffer status, bit 7 set while an answer is waiting.
+//
+// Commands: 10h direct output (the next byte goes to the DAC), D1h speaker on, D3h speaker off,
+// D8h speaker status (FFh on, 00h off), E1h version (02h, 01h). Others are taken and ignored.
+// A byte written while the DSP is still busy with the previous one is lost, as on the card.
+#include "platform/devices_install.h"
+#include "platform/machine.h"
+#include "platform/sound_blaster.h"
+
+namespace {
+
+constexpr uint16_t DSP_RESET = 0x06;
+constexpr uint16_t DSP_READ_DATA = 0x0A;
+constexpr uint16_t DSP_WRITE = 0x0C;
+constexpr uint16_t DSP_READ_STATUS = 0x0E;
+constexpr uint16_t DSP_PORT_SPAN = 0x0F;
+
+constexpr uint8_t DSP_READY = 0xAA;
+constexpr uint8_t CMD_DIRECT_DAC = 0x10;
+constexpr uint8_t CMD_SPEAKER_ON = 0xD1;
+constexpr uint8_t CMD_SPEAKER_OFF = 0xD3;
+constexpr uint8_t CMD_SPEAKER_STATUS = 0xD8;
+constexpr uint8_t CMD_VERSION = 0xE1;
+constexpr uint8_t VERSION_MAJOR = 0x02;
+constexpr uint8_t VERSION_MINOR = 0x01;
+
+constexpr uint8_t BIT7_SET = 0xFF;
+constexpr uint8_t BIT7_CLEAR = 0x7F;
+constexpr uint8_t SILENCE = 0x80;
+
+void queue_answer(SoundBlaster& dsp, uint8_t value) {
+  if (dsp.read_count < DSP_READ_QUEUE_BYTES) dsp.read_queue[dsp.read_count++] = value;
+}
+
+uint8_t take_answer(SoundBlaster& dsp) {
+  if (dsp.read_count == 0) return 0xFF;
+  uint8_t value = dsp.read_queue[0];
+  for (int i = 1; i < dsp.read_count; ++i) dsp.read_queue[i - 1] = dsp.read_queue[i];
+  dsp.read_count--;
+  return value;
+}
+
+// A reset drops whatever the DSP was doing: answers, a half-taken command, the speaker.
+void clear_dsp(SoundBlaster& dsp) {
+  dsp.read_count = 0;
+  dsp.pending_command = 0;
+  dsp.speaker_on = false;
+  dsp.dac_level = SILENCE;
+}
+
+void write_reset(Machine& machine, uint8_t value) {
+  SoundBlaster& dsp = machine.sound;
+  MachineTime now = machine.clock.now;
+  if ((value & 1) != 0) {
+    if (!dsp.reset_held) dsp.reset_raised_at = now;
+    dsp.reset_held = true;
+    clear_dsp(dsp);
+    return;
+  }
+  if (!dsp.reset_held) return;
+  dsp.reset_held = false;
+  // A pulse shorter than the DSP needs leaves it without its answer.
+  if (now - dsp.reset_raised_at < DSP_RESET_PULSE_CLOCKS) return;
+  dsp.busy_until = now;
+  queue_answer(dsp, DSP_READY);
+}
+
+void send_to_dac(Machine& machine, uint8_t sample) {
+  SoundBlaster& dsp = machine.sound;
+  dsp.dac_level = sample;
+  dsp.samples_sent++;
+  if (machine.frontend.on_sound_sample != nullptr) {
+    machine.frontend.on_sound_sample(machine, machine.frontend.state, machine.clock.now, sample,
+                                     dsp.speaker_on);
+  }
+}
+
+void run_command(SoundBlaster& dsp, uint8_t command) {
+  switch (command) {
+    case CMD_DIRECT_DAC:
+      dsp.pending_command = command;
+      break;
+    case CMD_SPEAKER_ON:
+      dsp.speaker_on = true;
+      break;
+    case CMD_SPEAKER_OFF:
+      dsp.speaker_on = false;
+      break;
+    case CMD_SPEAKER_STATUS:
+      queue_answer(dsp, dsp.speaker_on ? 0xFF : 0x00);
+      break;
+    case CMD_VERSION:
+      queue_answer(dsp, VERSION_MAJOR);
+      queue_answer(dsp, VERSION_MINOR);
+      break;
+    default:
+      break;
+  }
+}
+
+void write_byte(Machine& machine, uint8_t value) {
+  SoundBlaster& dsp = machine.sound;
+  MachineTime now = machine.clock.now;
+  if (dsp.reset_held || now < dsp.busy_until) return;
+  dsp.busy_until = now + DSP_BUSY_CLOCKS;
+  if (dsp.pending_command == CMD_DIRECT_DAC) {
+    dsp.pending_command = 0;
+    send_to_dac(machine, value);
+    return;
+  }
+  run_command(dsp, value);
+}
+
+bool busy(const Machine& machine) {
+  const SoundBlaster& dsp = machine.sound;
+  return dsp.reset_held || machine.clock.now < dsp.busy_until;
+}
+
+uint8_t dsp_read(Machine& machine, uint16_t port) {
+  SoundBlaster& dsp = machine.sound;
+  switch (port - dsp.base_port) {
+    case DSP_READ_DATA:
+      return take_answer(dsp);
+    case DSP_WRITE:
+      return busy(machine) ? BIT7_SET : BIT7_CLEAR;
+    case DSP_READ_STATUS:
+      return dsp.read_count > 0 ? BIT7_SET : BIT7_CLEAR;
+    default:
+      return 0xFF;
+  }
+}
+
+void dsp_write(Machine& machine, uint16_t port, uint8_t value) {
+  switch (port - machine.sound.base_port) {
+    case DSP_RESET:
+      write_reset(machine, value);
+      break;
+    case DSP_WRITE:
+      write_byte(machine, value);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void install_sound_blaster_ports(Machine& machine) {
+  SoundBlaster& dsp = machine.sound;
+  clear_dsp(dsp);
+  if (dsp.base_port == 0) return;
+  uint16_t last = static_cast<uint16_t>(dsp.base_port + DSP_PORT_SPAN);
+  install_port_handler(machine, {dsp.base_port, last, dsp_read, dsp_write});
+}
