@@ -3,6 +3,7 @@
 // One row a subcommand; a subcommand is listed here once it is built.
 const FlictoolCommand FLICTOOL_COMMANDS[] = {
     {"capture", "record the whole show headless: transcript, events, stills, video", flictool_capture},
+    {"sample", "play the built-in sample on the Sound Blaster, or write a WAV", flictool_sample},
     {"encode", "encode PNG frames as an FLI or FLC file", flictool_encode},
     {"pack", "put a flic behind the program image", flictool_pack},
 };
