@@ -6,5 +6,7 @@ const FlictoolCommand FLICTOOL_COMMANDS[] = {
     {"sample", "play the built-in sample on the Sound Blaster, or write a WAV", flictool_sample},
     {"encode", "encode PNG frames as an FLI or FLC file", flictool_encode},
     {"pack", "put a flic behind the program image", flictool_pack},
+    {"info", "show a flic's header, its frame records with their chunks, and totals", flictool_info},
+    {"frames", "decode every frame of a flic into PNG files, or raw indices and palettes", flictool_frames},
 };
 const int FLICTOOL_COMMAND_COUNT = sizeof(FLICTOOL_COMMANDS) / sizeof(FLICTOOL_COMMANDS[0]);
