@@ -95,9 +95,8 @@ std::vector<double> mix(size_t count, uint32_t rate_hz) {
   return signal;
 }
 
-uint8_t to_unsigned(double value, double positive_peak, double negative_peak) {
-  double scaled = value >= 0 ? value / positive_peak * 127.0 : value / negative_peak * 128.0;
-  long level = 128 + std::lround(scaled);
+uint8_t to_unsigned(double value, double gain) {
+  long level = 128 + std::lround(value * gain);
   return static_cast<uint8_t>(std::clamp(level, 0L, 255L));
 }
 
@@ -111,5 +110,8 @@ void synthesise_chime(uint8_t* out, size_t count, uint32_t rate_hz) {
     positive_peak = std::max(positive_peak, v);
     negative_peak = std::max(negative_peak, -v);
   }
-  for (size_t i = 0; i < count; ++i) out[i] = to_unsigned(signal[i], positive_peak, negative_peak);
+  // One gain for both halves, so that 128 stays the zero level: the one that takes the lesser
+  // peak to its end of the range. The other peak's few samples beyond the range are clipped.
+  const double gain = std::max(127.0 / positive_peak, 128.0 / negative_peak);
+  for (size_t i = 0; i < count; ++i) out[i] = to_unsigned(signal[i], gain);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Fills `out` with `count` samples at `rate_hz`, 8-bit unsigned, 128 the zero level. The loudest
-// positive peak becomes 255 and the loudest negative one 0; the first and last samples are 128.
+// Fills `out` with `count` samples at `rate_hz`, 8-bit unsigned, 128 the zero level, loud enough
+// that both 0 and 255 occur (a few samples of the stronger peak are clipped). The first and last
+// samples are 128.
 void synthesise_chime(uint8_t* out, size_t count, uint32_t rate_hz);
