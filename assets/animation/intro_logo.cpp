@@ -23,6 +23,10 @@ std::vector<uint8_t> name_mask(const PsfFont& font, int& w, int& h) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < cw; ++x)
         if (glyph_pixel(font, text[i], x, y)) mask[static_cast<size_t>(y * w + static_cast<int>(i) * cw + x)] = 1;
+  // One pixel bolder to the right: the strokes carry the chrome better when they are wider.
+  for (int y = 0; y < h; ++y)
+    for (int x = w - 1; x > 0; --x)
+      if (mask[static_cast<size_t>(y * w + x - 1)] != 0) mask[static_cast<size_t>(y * w + x)] = 1;
   return mask;
 }
 

@@ -25,9 +25,24 @@ const Rgb FIRE[] = {{0, 0, 0}, {24, 0, 0}, {50, 8, 0}, {63, 30, 0}, {63, 52, 10}
 const Rgb GREET_TOP = {30, 63, 63};
 const Rgb GREET_BOTTOM = {8, 20, 63};
 
-// Flame height along the screen: a few slow waves, so the tongues differ in size.
+// Smooth random values along x: one random height every 6 columns, eased in between.
+double value_noise(int x, uint32_t seed) {
+  auto hash = [seed](int k) {
+    uint32_t h = static_cast<uint32_t>(k) * 2654435761u ^ seed;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return static_cast<double>(h & 0xFFFF) / 65535.0;
+  };
+  int cell = x / 6;
+  double t = (x % 6) / 6.0;
+  t = t * t * (3 - 2 * t);
+  return hash(cell) * (1 - t) + hash(cell + 1) * t;
+}
+
+// Flame height along the screen, so the tongues differ in size.
 double flame_height(int x) {
-  return 34.0 + 12.0 * std::sin(x / 11.0) + 8.0 * std::sin(x / 5.3 + 1.0) + 5.0 * std::sin(x / 2.7);
+  return 22.0 + 30.0 * value_noise(x, 0x0F12Eu) + 6.0 * std::sin(x / 13.0) + 4.0 * value_noise(x * 3, 7u);
 }
 
 // Each pixel gets a heat level (how far up its flame it is) and a phase that grows upwards; the
@@ -39,7 +54,7 @@ void draw_fire(FlicFrame& f) {
       double heat = 1.0 - up / flame_height(x);
       int level = heat <= 0 ? 0 : static_cast<int>(heat * HEAT_LEVELS);
       if (level >= HEAT_LEVELS) level = HEAT_LEVELS - 1;
-      int phase = static_cast<int>(up / 3.0 + 2.0 * std::sin(x / 4.0) + 8) % PHASES;
+      int phase = static_cast<int>(up / 3.0 + 5.0 * value_noise(x * 2, 99u) + 8) % PHASES;
       uint8_t index = heat <= 0 ? 0 : static_cast<uint8_t>(EFFECT_FIRST + level * PHASES + phase);
       at(f, x, y) = index;
     }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int STAR_COUNT = 150;
+constexpr int STAR_COUNT = 230;
 constexpr int FADE = 8;
 
 struct Star {
@@ -58,7 +58,7 @@ void move_stars(StarField& field, FlicFrame& f) {
     }
     int level = static_cast<int>((1.0f - s.z) * STAR_LEVELS);
     if (level >= STAR_LEVELS) level = STAR_LEVELS - 1;
-    int size = s.z < 0.25f ? 2 : 1;
+    int size = s.z < 0.35f ? 2 : 1;
     for (int dy = 0; dy < size; ++dy) {
       for (int dx = 0; dx < size; ++dx) {
         if (!on_screen(sx + dx, sy + dy)) continue;
@@ -73,7 +73,7 @@ void move_stars(StarField& field, FlicFrame& f) {
 
 void set_star_colours(FlicFrame& f, int scale) {
   for (int l = 0; l < STAR_LEVELS; ++l) {
-    int v = 14 + l * 49 / (STAR_LEVELS - 1);
+    int v = 26 + l * 37 / (STAR_LEVELS - 1);
     set_colour(f, STAR_FIRST + l, scaled(Rgb{v, v, v + (63 - v) / 3}, scale, 16));
   }
 }
