@@ -92,6 +92,19 @@ void fit_above_baseline(uint8_t rows[CELL_ROWS]) {
   clear_rows_from(rows, BASELINE_ROW + 1);
 }
 
+// The banner face is twelve rows tall from the top of a capital to the baseline, two more than
+// the console face: its letters are stretched from rows 2..11 to 0..11 by doubling two inner
+// rows (the stems at rows 5 and 10), which keeps the strokes at the edges one row thin.
+void stretch_to_cap_height(uint8_t rows[CELL_ROWS]) {
+  constexpr int FACE_TOP = 2;
+  constexpr int BODY = BASELINE_ROW - FACE_TOP + 1;  // 10 rows in the console face
+  constexpr int TALL = BASELINE_ROW + 1;             // 12 rows in the banner face
+  if (top_ink_row(rows) < FACE_TOP) return;          // a glyph that reaches higher stays as it is
+  uint8_t body[BODY];
+  std::memcpy(body, rows + FACE_TOP, BODY);
+  for (int row = 0; row < TALL; ++row) rows[row] = body[(row * BODY + TALL / 2) / TALL];
+}
+
 }  // namespace
 
 bool banner_font_covers(uint8_t code) {
@@ -124,6 +137,7 @@ ResultCode build_banner_font(const PsfFont& face, const PsfFont& fallback,
     } else {
       fit_above_baseline(rows);
     }
+    stretch_to_cap_height(rows);
     clear_rows_from(rows, LAST_DESCENDER_ROW + 1);
   }
   return 0;

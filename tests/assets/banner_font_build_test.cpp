@@ -54,12 +54,14 @@ TEST(BannerFontBuild, FaceGlyphsWinAndTheFallbackFillsGaps) {
   uint8_t table[FONT_TABLE_BYTES];
   std::string why;
   ASSERT_EQ(build_banner_font(face, fallback, table, &why), 0) << why;
-  EXPECT_EQ(rows_of(table, 'H'), bar(2, 11, 0x81));
-  EXPECT_EQ(rows_of(table, 'x'), bar(6, 11, 0x42));
-  EXPECT_EQ(rows_of(table, 'k'), bar(2, 11));
+  // Capitals grow from the console face's rows 2..11 to the banner's 0..11; the x-height grows
+  // with them.
+  EXPECT_EQ(rows_of(table, 'H'), bar(0, 11, 0x81));
+  EXPECT_EQ(rows_of(table, 'x'), bar(5, 11, 0x42));
+  EXPECT_EQ(rows_of(table, 'k'), bar(0, 11));
   EXPECT_EQ(rows_of(table, ' '), Rows{});
   EXPECT_EQ(rows_of(table, 0xB0), Rows{});  // outside the banner's set, though both fonts have it
-  EXPECT_EQ(rows_of(table, 250), bar(2, 11));
+  EXPECT_EQ(rows_of(table, 250), bar(0, 11));
 }
 
 TEST(BannerFontBuild, StandInGlyphsOfTheFaceAreUsed) {
@@ -68,7 +70,7 @@ TEST(BannerFontBuild, StandInGlyphsOfTheFaceAreUsed) {
   uint8_t table[FONT_TABLE_BYTES];
   std::string why;
   ASSERT_EQ(build_banner_font(face, full_fallback(), table, &why), 0) << why;
-  EXPECT_EQ(rows_of(table, 0x10), bar(5, 9, 0xF0));  // 10h is ►
+  EXPECT_EQ(rows_of(table, 0x10), bar(3, 8, 0xF0));  // 10h is ►, stretched with the rest
 }
 
 TEST(BannerFontBuild, LowSittingFaceIsLiftedOntoTheBaseline) {
@@ -78,8 +80,8 @@ TEST(BannerFontBuild, LowSittingFaceIsLiftedOntoTheBaseline) {
   uint8_t table[FONT_TABLE_BYTES];
   std::string why;
   ASSERT_EQ(build_banner_font(face, full_fallback(), table, &why), 0) << why;
-  EXPECT_EQ(rows_of(table, 'H'), bar(2, 11));
-  EXPECT_EQ(rows_of(table, 'g'), bar(5, 13));
+  EXPECT_EQ(rows_of(table, 'H'), bar(0, 11));
+  EXPECT_EQ(rows_of(table, 'g'), bar(3, 13));
 }
 
 TEST(BannerFontBuild, DeepDescendersKeepTheirHook) {
@@ -91,7 +93,7 @@ TEST(BannerFontBuild, DeepDescendersKeepTheirHook) {
   std::string why;
   ASSERT_EQ(build_banner_font(face, full_fallback(), table, &why), 0) << why;
   const Rows built = rows_of(table, 'g');
-  Rows expected = bar(5, 12, 0x06);
+  Rows expected = bar(3, 12, 0x06);
   expected[13] = 0x7C;
   EXPECT_EQ(built, expected);
 }
