@@ -1,0 +1,148 @@
+// PNG pictures as frames: indexed ones keep indices and palette, true-colour ones get stable
+// palette entries, and the failures are told apart.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/encoder/png_picture.h"
+
+namespace {
+
+struct PngSpec {
+  int width;
+  int height;
+  int color_type;  // PNG_COLOR_TYPE_PALETTE, _RGB or _RGBA
+  std::vector<uint8_t> samples;  // rows of pixels, as the colour type lays them out
+  std::vector<png_color> palette;
+};
+
+std::string temp_png(const char* tag) {
+  return "/tmp/glimmer_png_" + std::to_string(::getpid()) + "_" + tag + ".png";
+}
+
+void write_png(const std::string& path, const PngSpec& spec) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), 8,
+               spec.color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!spec.palette.empty()) {
+    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  }
+  png_write_info(png, info);
+  size_t row = spec.samples.size() / static_cast<size_t>(spec.height);
+  for (int y = 0; y < spec.height; ++y) {
+    png_write_row(png, spec.samples.data() + static_cast<size_t>(y) * row);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
+TEST(PngPicture, IndexedKeepsIndicesAndPalette) {
+  PngSpec spec{3, 2, PNG_COLOR_TYPE_PALETTE, {0, 1, 2, 2, 1, 0}, {{255, 0, 0}, {0, 128, 0}, {4, 8, 252}}};
+  std::string path = temp_png("indexed");
+  write_png(path, spec);
+  PngPicture picture;
+  std::string error;
+  ASSERT_EQ(read_png_picture(path, picture, error), 0) << error;
+  std::remove(path.c_str());
+  ColourAssignment colours;
+  FlicFrame frame;
+  ASSERT_EQ(picture_to_frame(picture, colours, frame), 0);
+  EXPECT_EQ(frame.width, 3);
+  EXPECT_EQ(frame.height, 2);
+  EXPECT_EQ(frame.pixels, (std::vector<uint8_t>{0, 1, 2, 2, 1, 0}));
+  std::vector<uint8_t> first(frame.palette.begin(), frame.palette.begin() + 9);
+  EXPECT_EQ(first, (std::vector<uint8_t>{63, 0, 0, 0, 32, 0, 1, 2, 63}));
+  EXPECT_EQ(frame.palette[9], 0);
+}
+
+TEST(PngPicture, TrueColourEntriesStayPutAcrossFrames) {
+  // Frame 1: red, green. Frame 2: green, blue (red dropped, blue new). Alpha is ignored.
+  PngSpec one{2, 1, PNG_COLOR_TYPE_RGBA, {255, 0, 0, 10, 0, 255, 0, 255}, {}};
+  PngSpec two{2, 1, PNG_COLOR_TYPE_RGB, {0, 0, 255, 0, 255, 0}, {}};
+  std::string a = temp_png("rgb1");
+  std::string b = temp_png("rgb2");
+  write_png(a, one);
+  write_png(b, two);
+  PngPicture picture;
+  std::string error;
+  ColourAssignment colours;
+  FlicFrame f1;
+  FlicFrame f2;
+  ASSERT_EQ(read_png_picture(a, picture, error), 0) << error;
+  ASSERT_EQ(picture_to_frame(picture, colours, f1), 0);
+  ASSERT_EQ(read_png_picture(b, picture, error), 0) << error;
+  ASSERT_EQ(picture_to_frame(picture, colours, f2), 0);
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+  EXPECT_EQ(f1.pixels, (std::vector<uint8_t>{0, 1}));
+  EXPECT_EQ(f2.pixels, (std::vector<uint8_t>{0, 1}));  // blue took red's free entry 0
+  EXPECT_EQ(std::vector<uint8_t>(f2.palette.begin(), f2.palette.begin() + 6),
+            (std::vector<uint8_t>{0, 0, 63, 0, 63, 0}));
+}
+
+TEST(PngPicture, MoreThan256ColoursIsRefused) {
+  PngSpec spec{300, 1, PNG_COLOR_TYPE_RGB, {}, {}};
+  for (int x = 0; x < 300; ++x) {
+    spec.samples.push_back(static_cast<uint8_t>((x % 64) * 4));
+    spec.samples.push_back(static_cast<uint8_t>((x / 64) * 4));
+    spec.samples.push_back(0);
+  }
+  std::string path = temp_png("many");
+  write_png(path, spec);
+  PngPicture picture;
+  std::string error;
+  ASSERT_EQ(read_png_picture(path, picture, error), 0) << error;
+  std::remove(path.c_str());
+  ColourAssignment colours;
+  FlicFrame frame;
+  EXPECT_EQ(picture_to_frame(picture, colours, frame), PNG_TOO_MANY_COLOURS);
+}
+
+TEST(PngPicture, ColoursEqualInSixBitsCountOnce) {
+  PngSpec spec{2, 1, PNG_COLOR_TYPE_RGB, {200, 8, 0, 203, 11, 3}, {}};
+  std::string path = temp_png("same6");
+  write_png(path, spec);
+  PngPicture picture;
+  std::string error;
+  ASSERT_EQ(read_png_picture(path, picture, error), 0) << error;
+  std::remove(path.c_str());
+  ColourAssignment colours;
+  FlicFrame frame;
+  ASSERT_EQ(picture_to_frame(picture, colours, frame), 0);
+  EXPECT_EQ(frame.pixels[0], frame.pixels[1]);
+}
+
+TEST(PngPicture, UnreadableFilesAreRefusedWithAReason) {
+  std::string not_png = temp_png("text");
+  std::FILE* f = std::fopen(not_png.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("just some text, not a picture", f);
+  std::fclose(f);
+  PngPicture picture;
+  std::string error;
+  EXPECT_EQ(read_png_picture(not_png, picture, error), PNG_UNREADABLE);
+  EXPECT_EQ(error, "not a PNG file");
+  std::remove(not_png.c_str());
+  // A picture cut off in the middle of its data.
+  PngSpec spec{64, 64, PNG_COLOR_TYPE_RGB, std::vector<uint8_t>(64 * 64 * 3, 0), {}};
+  for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = static_cast<uint8_t>(i * 131);
+  std::string cut = temp_png("cut");
+  write_png(cut, spec);
+  ASSERT_EQ(::truncate(cut.c_str(), 600), 0);
+  EXPECT_EQ(read_png_picture(cut, picture, error), PNG_UNREADABLE);
+  EXPECT_FALSE(error.empty());
+  std::remove(cut.c_str());
+  EXPECT_EQ(read_png_picture("/nonexistent/x.png", picture, error), PNG_UNREADABLE);
+  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+}  // namespace
