@@ -16,12 +16,12 @@
 
 namespace {
 
-constexpr size_t MARKER = sizeof(ANIMATION_OFFSET_MARKER);
+constexpr size_t MARKER = ANIMATION_OFFSET_MARKER_BYTES;
 
 std::vector<uint8_t> image_with_markers(int markers, size_t lead = 1000) {
   std::vector<uint8_t> image(lead, 0x90);
   for (int i = 0; i < markers; ++i) {
-    image.insert(image.end(), ANIMATION_OFFSET_MARKER, ANIMATION_OFFSET_MARKER + MARKER);
+    image.insert(image.end(), animation_offset_marker(), animation_offset_marker() + MARKER);
     image.insert(image.end(), {0, 0, 0, 0});
     image.insert(image.end(), 37, 0xCC);
   }

@@ -10,15 +10,16 @@
 #include "tools/encoder/byte_order.h"
 #include "tools/encoder/flic_layout.h"
 #include "tools/encoder/output_file.h"
+#include "tools/pack/elf_symbol.h"
 
 namespace {
 
-constexpr size_t MARKER_BYTES = sizeof(ANIMATION_OFFSET_MARKER);
+constexpr size_t MARKER_BYTES = ANIMATION_OFFSET_MARKER_BYTES;
 
 // Offsets of every whole marker (its 4-byte slot included) in the image.
 std::vector<size_t> find_markers(const std::vector<uint8_t>& image) {
   std::vector<size_t> found;
-  const uint8_t* marker = reinterpret_cast<const uint8_t*>(ANIMATION_OFFSET_MARKER);
+  const uint8_t* marker = reinterpret_cast<const uint8_t*>(animation_offset_marker());
   auto from = image.begin();
   for (;;) {
     auto at = std::search(from, image.end(), marker, marker + MARKER_BYTES);
@@ -28,6 +29,29 @@ std::vector<size_t> find_markers(const std::vector<uint8_t>& image) {
     from = at + 1;
   }
   return found;
+}
+
+// The slot's object as the program defines it; its name is in the image's symbol table.
+constexpr char SLOT_SYMBOL[] = "GLIMMERHOLD_ANIMATION_SLOT";
+
+// The marker's text also lands in the image wherever code compares against it, so when it occurs
+// more than once the symbol table decides which copy is the slot.
+ResultCode find_slot(const std::vector<uint8_t>& image, size_t& slot) {
+  std::vector<size_t> markers = find_markers(image);
+  if (markers.empty()) return PACK_NO_MARKER;
+  if (markers.size() == 1) {
+    slot = markers[0];
+    return ENCODE_OK;
+  }
+  size_t named = 0;
+  if (!elf_symbol_file_offset(image, SLOT_SYMBOL, named)) return PACK_MANY_MARKERS;
+  for (size_t at : markers) {
+    if (at == named) {
+      slot = at;
+      return ENCODE_OK;
+    }
+  }
+  return PACK_MANY_MARKERS;
 }
 
 bool is_flic(const std::vector<uint8_t>& flic) {
@@ -49,13 +73,14 @@ ResultCode pack_bytes(std::vector<uint8_t> image, std::vector<uint8_t> flic,
   if (image.size() > 0xFFFFFFFFull || image.size() + flic.size() > 0xFFFFFFFFull) {
     return PACK_IMAGE_TOO_LARGE;
   }
-  std::vector<size_t> markers = find_markers(image);
-  if (markers.empty()) return PACK_NO_MARKER;
-  if (markers.size() > 1) return PACK_MANY_MARKERS;
+  size_t slot = 0;
+  ResultCode found = find_slot(image, slot);
+  if (found < 0) return found;
   if (!is_flic(flic)) return PACK_NOT_A_FLIC;
   report.image_bytes = static_cast<uint32_t>(image.size());
   report.flic_bytes = static_cast<uint32_t>(flic.size());
-  store_u32(image.data() + markers[0] + MARKER_BYTES, report.image_bytes);
+  store_u32(image.data() + slot + MARKER_BYTES, report.image_bytes);
+  report.slot_offset = static_cast<uint32_t>(slot + MARKER_BYTES);
   ResultCode result = ENCODE_OK;
   uint32_t size_field = load_u32(flic.data() + HEADER_SIZE_AT);
   if (size_field != report.flic_bytes) {
@@ -101,7 +126,9 @@ const char* pack_result_text(ResultCode code) {
   switch (code) {
     case PACK_SIZE_FIXED: return "the flic's size field was wrong and has been corrected";
     case PACK_NO_MARKER: return "the image has no animation-offset marker";
-    case PACK_MANY_MARKERS: return "the image holds the animation-offset marker more than once";
+    case PACK_MANY_MARKERS:
+      return "the image holds the animation-offset marker more than once, and its symbol table "
+             "does not say which is the slot";
     case PACK_NOT_A_FLIC: return "not a flic file (no AF11h/AF12h header)";
     case PACK_READ_FAILED: return "cannot read the file";
     case PACK_IMAGE_TOO_LARGE: return "image and flic together pass 4 GiB";

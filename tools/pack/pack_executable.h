@@ -1,6 +1,8 @@
 #pragma once
 // Puts a flic behind the program image: the image's length goes into its animation-offset slot
-// and the flic follows the image directly.
+// and the flic follows the image directly. The slot is the one copy of its marker in the image;
+// where the marker's text occurs more than once, the copy that the image's ELF symbol table
+// names GLIMMERHOLD_ANIMATION_SLOT.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ constexpr ResultCode PACK_IMAGE_TOO_LARGE = -34;
 struct PackReport {
   uint32_t image_bytes = 0;
   uint32_t flic_bytes = 0;
+  uint32_t slot_offset = 0;     // file offset of the 4 bytes that were patched
   uint32_t old_size_field = 0;  // what the flic's header said, when it was corrected
   std::string failed_path;      // the file a read or write failure concerns
   int error_number = 0;         // the system's reason for that failure
