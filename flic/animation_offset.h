@@ -2,13 +2,20 @@
 // ANIMATION_OFFSET: where the flic begins inside the program's own executable. The build (and
 // `flictool pack`) writes the length of the executable image into this slot after linking, so the
 // value is read at run time from a marked constant rather than fixed at compile time.
+#include <cstddef>
 #include <cstdint>
 
-constexpr char ANIMATION_OFFSET_MARKER[24] = "GLIMMERHOLD:ANIM-OFFSET";
+constexpr size_t ANIMATION_OFFSET_MARKER_BYTES = 24;
 
 struct AnimationOffsetSlot {
-  char marker[24];
+  char marker[ANIMATION_OFFSET_MARKER_BYTES];  // "GLIMMERHOLD:ANIM-OFFSET" and its NUL
   uint32_t value;  // little-endian file offset of the flic; 0 in an image that was never packed
 };
 
 uint32_t animation_offset();
+// Runs the program code in this process as the image of another executable: from now on
+// animation_offset() gives that image's value (the capture tool does this for --program).
+void load_animation_offset(uint32_t value);
+// The 24 marker bytes, read from this program's own slot. The marker is spelled out nowhere
+// else in a program, so a packer finds exactly one of it in the image.
+const char* animation_offset_marker();

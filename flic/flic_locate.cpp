@@ -38,10 +38,10 @@ std::vector<uint8_t> read_prefix(int16_t handle, uint32_t limit) {
 // The first value behind a copy of the slot's marker that points at a flic header; the marker's
 // text may occur elsewhere in an image too, so every copy is tried.
 uint32_t packed_offset(int16_t handle, const std::vector<uint8_t>& image) {
-  const size_t marker = sizeof ANIMATION_OFFSET_MARKER;
+  const size_t marker = ANIMATION_OFFSET_MARKER_BYTES;
   const size_t slot = sizeof(AnimationOffsetSlot);
   for (size_t at = 0; at + slot <= image.size(); ++at) {
-    if (std::memcmp(image.data() + at, ANIMATION_OFFSET_MARKER, marker) != 0) continue;
+    if (std::memcmp(image.data() + at, animation_offset_marker(), marker) != 0) continue;
     const uint8_t* value = image.data() + at + offsetof(AnimationOffsetSlot, value);
     const uint32_t offset = value[0] | (value[1] << 8) | (value[2] << 16) | (uint32_t{value[3]} << 24);
     if (offset != 0 && flic_header_at(handle, offset)) return offset;

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MemoryPlaybackSize,
                                            std::pair<int16_t, int16_t>{32767, 32767}));
 
 Bytes slot(uint32_t value) {
-  Bytes out(ANIMATION_OFFSET_MARKER, ANIMATION_OFFSET_MARKER + sizeof ANIMATION_OFFSET_MARKER);
+  Bytes out(animation_offset_marker(), animation_offset_marker() + ANIMATION_OFFSET_MARKER_BYTES);
   put_u32(out, value);
   return out;
 }

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "flic/animation_offset.h"
 #include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/machine.h"
@@ -53,6 +55,25 @@ bool parse_key(const char* spec, ScriptedKey* key) {
   key->at_prompt = false;
   key->time = static_cast<MachineTime>(ms * PIT_INPUT_HZ / 1000.0);
   return true;
+}
+
+// The value in the program file's animation slot: what ANIMATION_OFFSET is for that executable.
+// A file without a slot (a bare flic, say) has its animation at 0.
+uint32_t slot_value_of(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return 0;
+  std::vector<char> bytes(1 << 16);
+  std::string data;
+  size_t n;
+  while ((n = std::fread(bytes.data(), 1, bytes.size(), file)) > 0 && data.size() < (64u << 20)) {
+    data.append(bytes.data(), n);
+  }
+  std::fclose(file);
+  std::string marker(animation_offset_marker(), ANIMATION_OFFSET_MARKER_BYTES);
+  size_t at = data.find(marker);
+  if (at == std::string::npos || at + sizeof(AnimationOffsetSlot) > data.size()) return 0;
+  const auto* value = reinterpret_cast<const uint8_t*>(data.data() + at + ANIMATION_OFFSET_MARKER_BYTES);
+  return value[0] | (value[1] << 8) | (value[2] << 16) | (uint32_t{value[3]} << 24);
 }
 
 std::string default_program() {
@@ -115,6 +136,7 @@ int flictool_capture(int argc, char** argv) {
   }
   MachineConfig config = default_machine_config();
   config.program_path = absolute_path(args.program);
+  load_animation_offset(slot_value_of(config.program_path));
   HeadlessRecorder recorder{};
   if (!open_headless_recorder(recorder, args.options)) return 1;
   Machine* machine = create_machine(config);
