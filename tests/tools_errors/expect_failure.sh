@@ -1,0 +1,43 @@
+#!/bin/sh
+# Runs one flictool command that must fail: it has to exit non-zero, print exactly one line on
+# standard error, matching REGEX, and leave no output behind: each --absent path must not exist
+# afterwards (it is removed first), each --kept file must be unchanged.
+#
+#   expect_failure.sh REGEX [--absent PATH]... [--kept PATH]... -- COMMAND ARGS...
+set -u
+regex=$1
+shift
+absent=""
+kept=""
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+  case $1 in
+    --absent) rm -rf "$2"; absent="$absent $2"; shift 2 ;;
+    --kept) kept="$kept $2:$(cksum < "$2" | tr " " _)"; shift 2 ;;
+    *) echo "expect_failure.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+shift
+errors=$(mktemp)
+"$@" > /dev/null 2> "$errors"
+status=$?
+fail=0
+if [ "$status" -eq 0 ]; then
+  echo "FAIL: exit status 0 for a command that should fail"; fail=1
+fi
+lines=$(wc -l < "$errors")
+if [ "$lines" -ne 1 ]; then
+  echo "FAIL: $lines lines on standard error, want one:"; cat "$errors"; fail=1
+elif ! grep -E -q -e "$regex" "$errors"; then
+  echo "FAIL: the message does not say /$regex/:"; cat "$errors"; fail=1
+else
+  echo "message: $(cat "$errors")"
+fi
+for path in $absent; do
+  if [ -e "$path" ]; then echo "FAIL: $path was written"; fail=1; fi
+done
+for entry in $kept; do
+  path=${entry%%:*}
+  if [ "$(cksum < "$path" | tr " " _)" != "${entry#*:}" ]; then echo "FAIL: $path was changed"; fail=1; fi
+done
+rm -f "$errors"
+exit $fail

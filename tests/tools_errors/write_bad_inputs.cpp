@@ -1,0 +1,94 @@
+// Writes the inputs that the flictool error tests hand to each command: a good flic and PNG
+// frames to start from, and the broken ones made from them.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/png_write.h"
+#include "tools/encoder/flic_encoder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+bool write_bytes(const std::string& path, const Bytes& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+bool read_bytes(const std::string& path, Bytes& bytes) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  int c;
+  while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+  std::fclose(file);
+  return true;
+}
+
+uint32_t u32_at(const Bytes& b, size_t at) {
+  return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+Bytes first(const Bytes& bytes, size_t count) { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(count)); }
+
+// An RGB picture whose colours stay apart after the cut to 6 bits: `colours` of them in turn.
+bool write_picture(const std::string& path, int width, int height, int colours) {
+  Bytes rgb;
+  for (int i = 0; i < width * height; ++i) {
+    const int c = i % colours;
+    rgb.push_back(static_cast<uint8_t>((c & 63) << 2));
+    rgb.push_back(static_cast<uint8_t>(((c >> 6) & 63) << 2));
+    rgb.push_back(static_cast<uint8_t>(((c >> 12) & 63) << 2));
+  }
+  return write_png_rgb(path.c_str(), width, height, rgb.data(), false);
+}
+
+// Two frames of 8 x 4 that differ, so the flic has a delta frame to cut into.
+Bytes good_flic() {
+  FlicFrame a{8, 4, Bytes(768, 0), Bytes(32, 1)};
+  for (int i = 0; i < 768; ++i) a.palette[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 64);
+  FlicFrame b = a;
+  for (size_t i = 0; i < 32; i += 3) b.pixels[i] = 7;
+  Bytes out;
+  return encode_flic({a, b}, FlicKind::FLI, 7, out) < 0 ? Bytes{} : out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    return 2;
+  }
+  const std::string dir = argv[1];
+  const Bytes flic = good_flic();
+  if (flic.size() < 128 + 16) {
+    std::fprintf(stderr, "the encoder gave no flic\n");
+    return 1;
+  }
+  // Frame 2 cut off before its magic, and cut off halfway through its body.
+  const size_t frame2 = 128 + u32_at(flic, 128);
+  const size_t frame2_size = u32_at(flic, frame2);
+  Bytes png;
+  const bool ok =
+      write_bytes(dir + "/good.fli", flic) && write_bytes(dir + "/truncated.fli", first(flic, frame2 + 3)) &&
+      write_bytes(dir + "/body_cut.fli", first(flic, frame2 + 16 + (frame2_size - 16) / 2)) &&
+      write_bytes(dir + "/cut_header.fli", first(flic, 60)) &&
+      write_bytes(dir + "/not_a_flic.fli", {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'}) &&
+      write_picture(dir + "/frame_8x4.png", 8, 4, 3) && write_picture(dir + "/frame_9x4.png", 9, 4, 3) &&
+      write_picture(dir + "/many_colours.png", 8, 40, 300) && read_bytes(dir + "/frame_8x4.png", png) &&
+      write_bytes(dir + "/truncated.png", first(png, png.size() / 2)) &&
+      write_bytes(dir + "/not_a_png.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g', '\n'});
+  // A folder where a file is wanted: it opens but cannot be read, even for root.
+  mkdir((dir + "/a_folder.fli").c_str(), 0755);
+  mkdir((dir + "/a_folder.png").c_str(), 0755);
+  if (!ok) {
+    std::fprintf(stderr, "cannot write the inputs into %s\n", dir.c_str());
+    return 1;
+  }
+  return 0;
+}
