@@ -6,6 +6,10 @@
 
 namespace {
 
+size_t cell(int x, int y, int width) {
+  return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+}
+
 constexpr char NAME[] = "GLIMMERHOLD";
 constexpr int LOGO_W = 300;
 constexpr int LOGO_H = 56;
@@ -17,25 +21,25 @@ std::vector<uint8_t> name_mask(const PsfFont& font, int& w, int& h) {
   std::string text = NAME;
   w = text_width(font, text);
   h = static_cast<int>(font.height);
-  std::vector<uint8_t> mask(static_cast<size_t>(w * h), 0);
+  std::vector<uint8_t> mask(cell(0, h, w), 0);
   int cw = static_cast<int>(font.width);
   for (size_t i = 0; i < text.size(); ++i)
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < cw; ++x)
-        if (glyph_pixel(font, text[i], x, y)) mask[static_cast<size_t>(y * w + static_cast<int>(i) * cw + x)] = 1;
+        if (glyph_pixel(font, text[i], x, y)) mask[cell(static_cast<int>(i) * cw + x, y, w)] = 1;
   // One pixel bolder to the right: the strokes carry the chrome better when they are wider.
   for (int y = 0; y < h; ++y)
     for (int x = w - 1; x > 0; --x)
-      if (mask[static_cast<size_t>(y * w + x - 1)] != 0) mask[static_cast<size_t>(y * w + x)] = 1;
+      if (mask[cell(x - 1, y, w)] != 0) mask[cell(x, y, w)] = 1;
   return mask;
 }
 
 // Scaled up with bilinear coverage, so the strokes come out rounded rather than blocky.
 std::vector<uint8_t> scaled_mask(const std::vector<uint8_t>& base, int bw, int bh) {
-  std::vector<uint8_t> out(static_cast<size_t>(LOGO_W * LOGO_H), 0);
+  std::vector<uint8_t> out(cell(0, LOGO_H, LOGO_W), 0);
   auto sample = [&](int x, int y) -> float {
     if (x < 0 || y < 0 || x >= bw || y >= bh) return 0.0f;
-    return base[static_cast<size_t>(y * bw + x)];
+    return base[cell(x, y, bw)];
   };
   for (int y = 0; y < LOGO_H; ++y) {
     for (int x = 0; x < LOGO_W; ++x) {
@@ -47,14 +51,14 @@ std::vector<uint8_t> scaled_mask(const std::vector<uint8_t>& base, int bw, int b
       float fy = v - static_cast<float>(y0);
       float c = sample(x0, y0) * (1 - fx) * (1 - fy) + sample(x0 + 1, y0) * fx * (1 - fy) +
                 sample(x0, y0 + 1) * (1 - fx) * fy + sample(x0 + 1, y0 + 1) * fx * fy;
-      out[static_cast<size_t>(y * LOGO_W + x)] = c >= 0.45f ? 1 : 0;
+      out[cell(x, y, LOGO_W)] = c >= 0.45f ? 1 : 0;
     }
   }
   return out;
 }
 
 bool in_mask(const std::vector<uint8_t>& m, int x, int y) {
-  return x >= 0 && y >= 0 && x < LOGO_W && y < LOGO_H && m[static_cast<size_t>(y * LOGO_W + x)] != 0;
+  return x >= 0 && y >= 0 && x < LOGO_W && y < LOGO_H && m[cell(x, y, LOGO_W)] != 0;
 }
 
 uint8_t face_index(const std::vector<uint8_t>& m, int x, int y) {
@@ -78,7 +82,7 @@ void render_logo(const PsfFont& large, std::vector<uint8_t>& layer, int& top, in
   int bh = 0;
   std::vector<uint8_t> base = name_mask(large, bw, bh);
   std::vector<uint8_t> m = scaled_mask(base, bw, bh);
-  layer.assign(static_cast<size_t>(SCREEN_W * COPPER_ROWS), 0);
+  layer.assign(cell(0, COPPER_ROWS, SCREEN_W), 0);
   int left = (SCREEN_W - LOGO_W) / 2;
   for (int y = -2; y < LOGO_H + SHADOW_OFFSET + 2; ++y) {
     for (int x = -2; x < LOGO_W + SHADOW_OFFSET + 2; ++x) {
@@ -93,7 +97,7 @@ void render_logo(const PsfFont& large, std::vector<uint8_t>& layer, int& top, in
       } else if (near_mask(m, x - SHADOW_OFFSET, y - SHADOW_OFFSET)) {
         index = LOGO_SHADOW;
       }
-      layer[static_cast<size_t>(sy * SCREEN_W + sx)] = index;
+      layer[cell(sx, sy, SCREEN_W)] = index;
     }
   }
   top = LOGO_TOP - 1;
@@ -104,7 +108,7 @@ void paint_logo_rows(FlicFrame& f, const std::vector<uint8_t>& layer, int from, 
   for (int y = from; y < to && y < COPPER_ROWS; ++y) {
     if (y < 0) continue;
     for (int x = 0; x < SCREEN_W; ++x) {
-      uint8_t v = layer[static_cast<size_t>(y * SCREEN_W + x)];
+      uint8_t v = layer[cell(x, y, SCREEN_W)];
       if (v != 0) {
         at(f, x, y) = v;
       } else if (copper) {

@@ -114,7 +114,7 @@ void run_starfield_scene(IntroShow& show) {
   StarField field;
   field.rng.state = 0x5EED0001u;
   field.stars.resize(STAR_COUNT);
-  field.blocked.assign(static_cast<size_t>(SCREEN_W * SCREEN_H), 0);
+  field.blocked.assign(static_cast<size_t>(SCREEN_W) * SCREEN_H, 0);
   for (Star& s : field.stars) {
     respawn(s, field.rng);
     s.z = 0.1f + static_cast<float>(random_below(field.rng, 900)) / 1000.0f;
