@@ -1,5 +1,5 @@
-// Machine time and the timed events: retrace starts, timer interrupts and scripted keys. A real
-// clock keeps machine time from falling behind the host's steady clock; a virtual clock jumps.
+// Machine time and the timed events: retrace starts, timer interrupts and scripted keys. Waits
+// sleep on a real clock and jump on a virtual one.
 #include <algorithm>
 #include <cstdint>
 
@@ -10,13 +10,6 @@
 namespace {
 
 constexpr MachineTime NEVER = UINT64_MAX;
-
-MachineTime real_machine_time(const Machine& machine) {
-  int64_t elapsed = steady_now_ns() - machine.clock.real_start_ns;
-  if (elapsed < 0) return 0;
-  uint64_t ns = static_cast<uint64_t>(elapsed);
-  return ns / 1000000000 * PIT_INPUT_HZ + ns % 1000000000 * PIT_INPUT_HZ / 1000000000;
-}
 
 int64_t real_ns_of(const Machine& machine, MachineTime t) {
   uint64_t ns = t / PIT_INPUT_HZ * 1000000000 + t % PIT_INPUT_HZ * 1000000000 / PIT_INPUT_HZ;
@@ -72,18 +65,11 @@ void run_due_events(Machine& machine, MachineTime until) {
   }
 }
 
-void sync_real_clock(Machine& machine) {
-  if (!machine.clock.real) return;
-  MachineTime real = real_machine_time(machine);
-  if (real > machine.clock.now) machine.clock.now = real;
-}
-
 }  // namespace
 
 MachineTime machine_now(const Machine& machine) { return machine.clock.now; }
 
 void machine_service(Machine& machine) {
-  sync_real_clock(machine);
   run_due_events(machine, machine.clock.now);
   deliver_interrupts(machine);
   if (machine.quit_requested && machine.running) {
@@ -97,24 +83,32 @@ void machine_charge(Machine& machine, MachineTime clocks) {
   machine_service(machine);
 }
 
+// On a real clock the wait sleeps until the host's clock reaches the target, then machine time
+// steps to the target exactly, as on a virtual clock: a wait for the retrace start lands at its
+// start, however late the host wakes. Work between waits costs no machine time beyond its
+// charges, so machine time trails the host clock by at most that work and never drifts.
 void machine_wait_until(Machine& machine, MachineTime target) {
   while (machine.clock.now < target) {
     MachineTime step = std::min(next_event_time(machine), target);
     if (machine.clock.real) {
       int64_t wake = real_ns_of(machine, step);
-      if (machine.frontend.wait_real != nullptr) {
-        machine.frontend.wait_real(machine, machine.frontend.state, wake);
-      } else {
-        sleep_until_ns(wake);
-      }
-      sync_real_clock(machine);
-      // Woken early by input: let the service point take it, then sleep on.
-      if (machine.clock.now < step) {
-        machine_service(machine);
-        continue;
+      if (steady_now_ns() < wake) {
+        if (machine.frontend.wait_real != nullptr) {
+          machine.frontend.wait_real(machine, machine.frontend.state, wake);
+        } else {
+          sleep_until_ns(wake);
+        }
+        if (steady_now_ns() < wake) {
+          // Woken early by input: take it, then sleep on.
+          if (machine.frontend.poll_input != nullptr) {
+            machine.frontend.poll_input(machine, machine.frontend.state);
+          }
+          machine_service(machine);
+          continue;
+        }
       }
     }
-    if (machine.clock.now < step) machine.clock.now = step;
+    machine.clock.now = step;
     machine_service(machine);
   }
 }

@@ -80,11 +80,16 @@ void vga_write(Machine& machine, uint16_t port, uint8_t value) {
       vga.dac_read_index = value;
       vga.dac_read_component = 0;
       break;
-    case DAC_WRITE_INDEX:
+    case DAC_WRITE_INDEX: {
+      // Setting the index to the entry that comes next anyway continues a whole-palette load:
+      // the flic's palette writers set it before every entry.
+      bool continues = vga.dac_run_entries != NO_RUN && vga.dac_write_component == 0 &&
+                       value == vga.dac_write_index && vga.dac_run_entries != 0;
       vga.dac_write_index = value;
       vga.dac_write_component = 0;
-      vga.dac_run_entries = value == 0 ? 0 : NO_RUN;
+      if (!continues) vga.dac_run_entries = value == 0 ? 0 : NO_RUN;
       break;
+    }
     case DAC_DATA: dac_write_data(machine, value); break;
     default: break;
   }

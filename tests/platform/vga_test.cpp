@@ -56,6 +56,18 @@ TEST(VgaDac, AWholePaletteLoadFromEntry0IsOneEvent) {
   EXPECT_EQ(loads[0].data[767], 767 % 64);
 }
 
+TEST(VgaDac, SettingTheIndexBeforeEveryEntryStillMakesAWholeLoad) {
+  ScopedTestMachine m;
+  m.state.events.clear();
+  for (int entry = 0; entry < 256; ++entry) {
+    port_out(0x3C8, static_cast<uint8_t>(entry));
+    for (int c = 0; c < 3; ++c) port_out(0x3C9, 5);
+  }
+  port_out(0x3C8, 7);  // a jump elsewhere ends any run
+  for (int c = 0; c < 3; ++c) port_out(0x3C9, 1);
+  EXPECT_EQ(m.of_kind(MachineEventKind::DAC).size(), 1u);
+}
+
 TEST(VgaStatus, PollingOutsideRetraceWaitsForTheNextRetraceStart) {
   ScopedTestMachine m;
   while ((port_in(0x3DA) & 8) == 0) {

@@ -1,6 +1,8 @@
 // The WAV files of the DSP's output: the writer itself, the headless recorder that feeds it, and
 // `flictool sample --wav`.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -61,7 +63,11 @@ std::vector<uint8_t> wav_samples(const std::vector<uint8_t>& file, uint32_t rate
                               file.begin() + WAV_HEADER_BYTES + data_bytes);
 }
 
-std::string temp_path(const char* name) { return ::testing::TempDir() + "glimmer_sound_" + name; }
+// CTest runs the tests of this file in parallel processes: each gets names of its own.
+std::string temp_path(const char* name) {
+  const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  return ::testing::TempDir() + "glimmer_sound_" + std::to_string(getpid()) + "_" + test + "_" + name;
+}
 
 }  // namespace
 
