@@ -69,6 +69,14 @@ TEST(PackBytes, PatchesTheSlotAndAppendsTheFlic) {
   EXPECT_EQ(u32_at(out, image.size()), out.size() - image.size());
 }
 
+TEST(PackBytes, MissingRingFrameIsAccepted) {
+  std::vector<uint8_t> flic = small_flic();
+  flic.resize(flic.size() - 16);
+  std::vector<uint8_t> out;
+  PackReport report;
+  EXPECT_EQ(pack_bytes(image_with_markers(1), flic, out, report), PACK_SIZE_FIXED);
+}
+
 TEST(PackBytes, WrongSizeFieldIsCorrectedInTheCopy) {
   std::vector<uint8_t> flic = small_flic();
   flic[0] = static_cast<uint8_t>(flic[0] + 9);
@@ -96,6 +104,11 @@ std::vector<Refusal> refusals() {
   bad_magic[4] = 0x12;
   bad_magic[5] = 0x34;
   std::vector<uint8_t> short_flic(flic.begin(), flic.begin() + 100);
+  std::vector<uint8_t> header_cut(flic.begin(), flic.begin() + 128 + 10);
+  size_t frame2_end = 128 + u32_at(flic, 128) + u32_at(flic, 128 + u32_at(flic, 128));
+  std::vector<uint8_t> body_cut(flic.begin(), flic.begin() + static_cast<long>(frame2_end - 1));
+  std::vector<uint8_t> bad_frame = flic;
+  bad_frame[128 + 4] = 0;
   // A marker at the very end has no room for its slot, so it does not count.
   std::vector<uint8_t> cut(image_with_markers(1));
   cut.resize(1000 + MARKER + 2);
@@ -106,6 +119,9 @@ std::vector<Refusal> refusals() {
       {"bad_magic", image_with_markers(1), bad_magic, PACK_NOT_A_FLIC},
       {"short_flic", image_with_markers(1), short_flic, PACK_NOT_A_FLIC},
       {"empty_flic", image_with_markers(1), {}, PACK_NOT_A_FLIC},
+      {"cut_in_a_frame_header", image_with_markers(1), header_cut, PACK_FLIC_CUT_SHORT},
+      {"cut_in_a_frame_body", image_with_markers(1), body_cut, PACK_FLIC_CUT_SHORT},
+      {"bad_frame_magic", image_with_markers(1), bad_frame, PACK_BAD_FRAME},
   };
 }
 

@@ -60,6 +60,25 @@ bool is_flic(const std::vector<uint8_t>& flic) {
   return magic == FLI_MAGIC || magic == FLC_MAGIC;
 }
 
+// Walks the frame records from the first one: each of the header's frames must be whole and
+// marked as a frame. The ring frame behind them is not required.
+ResultCode check_frames(const std::vector<uint8_t>& flic, PackReport& report) {
+  bool fli = load_u16(flic.data() + HEADER_MAGIC_AT) == FLI_MAGIC;
+  uint64_t at = fli ? FLIC_HEADER_BYTES : load_u32(flic.data() + HEADER_FRAME1_AT);
+  uint32_t frames = load_u16(flic.data() + HEADER_FRAMES_AT);
+  for (uint32_t n = 1; n <= frames; ++n) {
+    report.bad_frame = n;
+    if (at + FRAME_HEADER_BYTES > flic.size()) return PACK_FLIC_CUT_SHORT;
+    uint32_t size = load_u32(flic.data() + at + FRAME_SIZE_AT);
+    if (load_u16(flic.data() + at + FRAME_MAGIC_AT) != FRAME_MAGIC) return PACK_BAD_FRAME;
+    if (size < FRAME_HEADER_BYTES) return PACK_BAD_FRAME;
+    if (at + size > flic.size()) return PACK_FLIC_CUT_SHORT;
+    at += size;
+  }
+  report.bad_frame = 0;
+  return ENCODE_OK;
+}
+
 unsigned mode_of(const std::string& path) {
   struct stat st = {};
   if (::stat(path.c_str(), &st) != 0) return 0755;
@@ -77,6 +96,8 @@ ResultCode pack_bytes(std::vector<uint8_t> image, std::vector<uint8_t> flic,
   ResultCode found = find_slot(image, slot);
   if (found < 0) return found;
   if (!is_flic(flic)) return PACK_NOT_A_FLIC;
+  ResultCode frames = check_frames(flic, report);
+  if (frames < 0) return frames;
   report.image_bytes = static_cast<uint32_t>(image.size());
   report.flic_bytes = static_cast<uint32_t>(flic.size());
   store_u32(image.data() + slot + MARKER_BYTES, report.image_bytes);
@@ -132,6 +153,8 @@ const char* pack_result_text(ResultCode code) {
     case PACK_NOT_A_FLIC: return "not a flic file (no AF11h/AF12h header)";
     case PACK_READ_FAILED: return "cannot read the file";
     case PACK_IMAGE_TOO_LARGE: return "image and flic together pass 4 GiB";
+    case PACK_FLIC_CUT_SHORT: return "the flic is cut short: a frame record runs past its end";
+    case PACK_BAD_FRAME: return "Bad frame in flic";
     default: return encoder_result_text(code);
   }
 }

@@ -15,18 +15,22 @@ constexpr ResultCode PACK_MANY_MARKERS = -31;
 constexpr ResultCode PACK_NOT_A_FLIC = -32;
 constexpr ResultCode PACK_READ_FAILED = -33;
 constexpr ResultCode PACK_IMAGE_TOO_LARGE = -34;
+constexpr ResultCode PACK_FLIC_CUT_SHORT = -35;  // a frame record runs past the end of the file
+constexpr ResultCode PACK_BAD_FRAME = -36;       // a frame record without its F1FAh magic
 
 struct PackReport {
   uint32_t image_bytes = 0;
   uint32_t flic_bytes = 0;
   uint32_t slot_offset = 0;     // file offset of the 4 bytes that were patched
   uint32_t old_size_field = 0;  // what the flic's header said, when it was corrected
+  uint32_t bad_frame = 0;       // the record (1 = frame 1) that is cut short or bad
   std::string failed_path;      // the file a read or write failure concerns
   int error_number = 0;         // the system's reason for that failure
 };
 
 // Patches and joins in memory: `image` gets its slot set, `flic` its size field, and `out` the
-// two one after the other.
+// two one after the other. The flic's frame records must all be there: a flic cut short is
+// refused rather than shipped, while a size field that is merely wrong is corrected.
 ResultCode pack_bytes(std::vector<uint8_t> image, std::vector<uint8_t> flic,
                       std::vector<uint8_t>& out, PackReport& report);
 

@@ -9,6 +9,8 @@ int print_pack_result(const char* program, const char* out_path, ResultCode resu
     if (!report.failed_path.empty()) {
       std::fprintf(stderr, "%s: %s: %s (%s)\n", program, report.failed_path.c_str(),
                    pack_result_text(result), std::strerror(report.error_number));
+    } else if (report.bad_frame != 0) {
+      std::fprintf(stderr, "%s: frame %u: %s\n", program, report.bad_frame, pack_result_text(result));
     } else {
       std::fprintf(stderr, "%s: %s\n", program, pack_result_text(result));
     }
