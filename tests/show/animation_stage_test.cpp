@@ -1,0 +1,104 @@
+// The animation stage on the headless machine: the pre-read pass, the keyboard, the results.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/bios.h"
+#include "presentation/animation_stage.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+std::string temp_program(size_t bytes, const std::string& head) {
+  char name[] = "/tmp/glimmer_stage_XXXXXX";
+  int fd = mkstemp(name);
+  std::string contents = head + std::string(bytes - head.size(), 'x');
+  EXPECT_EQ(write(fd, contents.data(), contents.size()), ssize_t(contents.size()));
+  close(fd);
+  return name;
+}
+
+std::string fli_header_with_empty_frames(uint16_t frames) {
+  std::string flic(128, '\0');
+  flic[4] = 0x11;
+  flic[5] = char(0xAF);
+  flic[6] = static_cast<char>(frames & 0xFF);
+  flic[7] = static_cast<char>(frames >> 8);
+  flic[8] = 0x40;
+  flic[9] = 0x01;
+  flic[10] = char(200);
+  flic[16] = 7;
+  for (int i = 0; i < frames + 1; ++i) {
+    std::string record(16, '\0');
+    record[0] = 16;
+    record[4] = char(0xFA);
+    record[5] = char(0xF1);
+    flic += record;
+  }
+  return flic;
+}
+
+int open_files(const Machine& m) {
+  int n = 0;
+  for (const DosFile& f : m.dos.files) n += f.open;
+  return n;
+}
+
+}  // namespace
+
+TEST(AnimationStage, ThePreReadPassReadsTheWholeFileIn64000BytePieces) {
+  std::string path = temp_program(1079022, "");
+  ScopedTestMachine m;
+  bios_set_video_mode(0x13);
+  EXPECT_EQ(run_animation_stage(path.c_str()), -3);
+  // 16 pieces of 64,000 bytes, one of 55,022, then the end of the file; then the flic header.
+  EXPECT_EQ(m->dos.reads, 17u + 1u);
+  EXPECT_EQ(open_files(*m), 0);
+  EXPECT_EQ(bios_get_video_mode(), 0x13);
+  unlink(path.c_str());
+}
+
+TEST(AnimationStage, AKeyDuringPlaybackEndsItWithEverythingClosed) {
+  std::string path = temp_program(128 + 16 * 501, fli_header_with_empty_frames(500));
+  ScopedTestMachine m;
+  machine_add_scripted_key(*m, ScriptedKey{false, PIT_INPUT_HZ * 3, 0x3920});
+  bios_set_video_mode(0x13);
+  EXPECT_EQ(run_animation_stage(path.c_str()), -10);
+  EXPECT_EQ(open_files(*m), 0);
+  EXPECT_EQ(bios_get_video_mode(), 0x13);
+  EXPECT_EQ(m->pit.mode, 3);  // the frame clock gave the timer back in square-wave mode
+  uint16_t code = 0;
+  EXPECT_FALSE(bios_key_waiting(&code));  // the key was taken
+  unlink(path.c_str());
+}
+
+TEST(AnimationStage, KeysTypedBeforeTheAnimationAreEmptiedAndDoNotCancelIt) {
+  std::string path = temp_program(128 + 16 * 4, fli_header_with_empty_frames(3));
+  ScopedTestMachine m;
+  machine_push_key(*m, 0x1E61);
+  machine_push_key(*m, 0x4800);
+  bios_set_video_mode(0x13);
+  EXPECT_EQ(run_animation_stage(path.c_str()), 0);
+  EXPECT_EQ(m.of_kind(MachineEventKind::FRAME).size(), 3u);
+  unlink(path.c_str());
+}
+
+TEST(AnimationStage, WithoutMode13hNothingOfTheFileIsRead) {
+  std::string path = temp_program(5000, fli_header_with_empty_frames(3));
+  MachineConfig config = default_machine_config();
+  config.refuses_mode_13h = true;
+  ScopedTestMachine m(config);
+  EXPECT_EQ(run_animation_stage(path.c_str()), -7);
+  EXPECT_EQ(m->dos.reads, 0u);
+  EXPECT_EQ(open_files(*m), 0);
+  unlink(path.c_str());
+}
+
+TEST(AnimationStage, AProgramPathThatCannotBeOpenedReadsNothingAndFailsTheOpen) {
+  ScopedTestMachine m;
+  bios_set_video_mode(0x13);
+  EXPECT_EQ(run_animation_stage("/nonexistent/glimmerhold"), -5);
+  EXPECT_EQ(m->dos.reads, 0u);
+}
