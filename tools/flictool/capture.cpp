@@ -1,4 +1,8 @@
 // flictool capture: the whole show on the headless machine, on the virtual clock.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +137,16 @@ int flictool_capture(int argc, char** argv) {
   if (args.key_count == 0) {
     args.keys[0] = ScriptedKey{true, 0, 0x1C0D};
     args.key_count = 1;
+  }
+  struct stat info {};
+  if (stat(args.program.c_str(), &info) != 0 || access(args.program.c_str(), R_OK) != 0) {
+    std::fprintf(stderr, "flictool capture: cannot read the program %s: %s\n", args.program.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    std::fprintf(stderr, "flictool capture: the program %s is not a file\n", args.program.c_str());
+    return 1;
   }
   MachineConfig config = default_machine_config();
   config.program_path = absolute_path(args.program);
