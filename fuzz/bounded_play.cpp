@@ -68,10 +68,10 @@ void play_on_machine(const std::string& path, const PlayBounds& bounds, PlayOutc
 }  // namespace
 
 std::vector<uint8_t> program_file_bytes(const uint8_t* flic, size_t size) {
-  std::vector<uint8_t> bytes(STAND_IN_IMAGE_BYTES, 0);
+  std::vector<uint8_t> bytes(STAND_IN_IMAGE_BYTES + size, 0);
   bytes[0] = 'M';
   bytes[1] = 'Z';
-  bytes.insert(bytes.end(), flic, flic + size);
+  if (size != 0) std::memcpy(bytes.data() + STAND_IN_IMAGE_BYTES, flic, size);
   return bytes;
 }
 
