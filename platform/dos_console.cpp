@@ -176,6 +176,7 @@ int dos_printf(const char* format, ...) {
   char text[4096];
   va_list args;
   va_start(args, format);
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): va_start is just above
   int length = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   if (length < 0) return length;

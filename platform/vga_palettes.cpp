@@ -27,7 +27,7 @@ void hue_ramp(uint8_t* out, const uint8_t steps[5]) {
     int k = i % 4;
     uint8_t up = steps[k];       // rising edge: lo .. (one before hi)
     uint8_t down = steps[4 - k];  // falling edge: hi .. (one after lo)
-    uint8_t r = lo, g = lo, b = lo;
+    uint8_t r, g, b;
     switch (sector) {
       case 0: r = up; g = lo; b = hi; break;    // blue to magenta
       case 1: r = hi; g = lo; b = down; break;  // magenta to red
