@@ -13,6 +13,7 @@
 
 #include "bench/bench_flic.h"
 #include "bench/frame_index.h"
+#include "bench/hostile_frames.h"
 #include "devices/display_surface.h"
 #include "flic/animation_offset.h"
 #include "flic/chunk_walk.h"
@@ -80,6 +81,30 @@ void copy_all_bodies(benchmark::State& state) {
     }
   }
   count_frames(state, g_index);
+}
+
+// One hostile frame, decoded like any other; bytes/s tells how much work each byte buys.
+void decode_hostile_frame(benchmark::State& state, const HostileFrame& frame) {
+  Machine* machine = create_machine(default_machine_config());
+  Machine* previous = make_machine_current(machine);
+  std::vector<uint8_t> pixels(320 * 200);
+  const DisplaySurface surface = memory_surface(pixels.data(), 320, 200);
+  FlicReader reader{};
+  reader.header.width = frame.width;
+  reader.header.height = frame.height;
+  center_flic_on_surface(reader, surface);
+  FrameHeader header{};
+  header.magic = FRAME_MAGIC;
+  header.chunks = frame.chunks;
+  for (auto _ : state) {
+    decode_frame_chunks(reader, header, read_position(frame.body.data(), static_cast<uint32_t>(frame.body.size())),
+                        surface);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(frame.body.size()));
+  make_machine_current(previous);
+  destroy_machine(machine);
 }
 
 struct ShowRun {
@@ -177,6 +202,12 @@ int main(int argc, char** argv) {
   g_pixel_index = without_colour_chunks(g_index, g_pixel_bodies);
   benchmark::RegisterBenchmark("decode_pixel_chunks", decode_pixel_chunks)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("memcpy_all_bodies", copy_all_bodies)->Unit(benchmark::kMillisecond);
+  static const std::vector<HostileFrame> hostile = hostile_frames(1024);
+  for (const HostileFrame& frame : hostile) {
+    benchmark::RegisterBenchmark((std::string("decode_hostile/") + frame.name).c_str(),
+                                 [&frame](benchmark::State& state) { decode_hostile_frame(state, frame); })
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::RegisterBenchmark("whole_show_headless", whole_show_headless)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(3.0);
