@@ -21,7 +21,12 @@ HeadlessRecorder& recorder_of(void* state) { return *static_cast<HeadlessRecorde
 
 std::string join(const std::string& dir, const char* name) { return dir + "/" + name; }
 
+// Like mkdir -p: the folder and any missing parents.
 bool make_dir(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string parent = path.substr(0, slash);
+    if (mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
   return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
