@@ -5,6 +5,8 @@
 void install_machine_devices(Machine& machine);
 void power_on_screen(Machine& machine);
 void close_all_dos_files(Machine& machine);
+// What DOS does at a program's exit: every memory block it still holds goes back.
+void release_program_memory(Machine& machine);
 
 // Device models.
 void install_vga_ports(Machine& machine);

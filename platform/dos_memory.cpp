@@ -4,17 +4,35 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/devices_install.h"
 #include "platform/dos.h"
 #include "platform/dos_errors.h"
 #include "platform/machine.h"
 
 namespace {
 
-// Each block carries its size in front, so a release gives the memory back to the count.
+// Each block carries its size in front, so a release gives the memory back to the count, and
+// links to the machine's other blocks, so DOS can take back what a program left at its exit.
 struct BlockHeader {
   uint64_t bytes;
+  BlockHeader* previous;
+  BlockHeader* next;
   uint64_t pad;
 };
+
+BlockHeader*& first_block(Machine& machine) {
+  return reinterpret_cast<BlockHeader*&>(machine.dos.blocks);
+}
+
+void unlink_block(Machine& machine, BlockHeader* header) {
+  if (header->previous != nullptr) {
+    header->previous->next = header->next;
+  } else {
+    first_block(machine) = header->next;
+  }
+  if (header->next != nullptr) header->next->previous = header->previous;
+  machine.dos.memory_used -= header->bytes;
+}
 
 void* allocate(uint32_t bytes, bool zero) {
   Machine& machine = current_machine();
@@ -34,6 +52,10 @@ void* allocate(uint32_t bytes, bool zero) {
   }
   auto* header = static_cast<BlockHeader*>(raw);
   header->bytes = paragraphs;
+  header->previous = nullptr;
+  header->next = first_block(machine);
+  if (header->next != nullptr) header->next->previous = header;
+  first_block(machine) = header;
   dos.memory_used += paragraphs;
   return header + 1;
 }
@@ -43,11 +65,18 @@ void release(void* block) {
   Machine& machine = current_machine();
   machine_charge(machine, SERVICE_CALL_CLOCKS);
   BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
-  machine.dos.memory_used -= header->bytes;
+  unlink_block(machine, header);
   std::free(header);
 }
 
 }  // namespace
+
+void release_program_memory(Machine& machine) {
+  while (BlockHeader* header = first_block(machine)) {
+    unlink_block(machine, header);
+    std::free(header);
+  }
+}
 
 void* dos_far_alloc(uint32_t bytes) { return allocate(bytes, false); }
 void dos_far_free(void* block) { release(block); }

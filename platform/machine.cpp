@@ -47,6 +47,7 @@ void destroy_machine(Machine* machine) {
   if (machine == nullptr) return;
   if (g_current == machine) g_current = nullptr;
   close_all_dos_files(*machine);
+  release_program_memory(*machine);
   delete machine;
 }
 
@@ -101,6 +102,8 @@ int run_machine_program(Machine& machine, ProgramEntry entry, int argc, char** a
   }
   machine.exit_jump = nullptr;
   machine.running = false;
+  close_all_dos_files(machine);
+  release_program_memory(machine);
   machine.ended = true;
   if (machine.frontend.on_program_end != nullptr) {
     machine.frontend.on_program_end(machine, machine.frontend.state, machine.exit_status);

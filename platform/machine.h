@@ -98,6 +98,7 @@ struct DosState {
   int32_t clock_last_ms;
   uint64_t memory_limit;
   uint64_t memory_used;
+  void* blocks;  // the blocks handed out and not yet released, newest first
   uint32_t allocations;      // allocations made so far (far heap and large blocks)
   uint32_t fail_allocation;  // 1-based number of the allocation that fails; 0 = none
   uint32_t reads;            // read requests made so far

@@ -1,28 +1,91 @@
 #include "platform/frontends/launch.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/frontends/frontend_choice.h"
+#include "platform/frontends/local_ticks.h"
+#include "platform/frontends/terminal_run.h"
 #include "platform/headless.h"
+#ifdef GLIMMER_HAVE_SDL2
+#include "platform/frontends/window_frontend.h"
+#endif
 
 namespace {
+
+constexpr int CANNOT_START = 1;
 
 int run_plain(Machine& machine, ProgramEntry entry, int argc, char** argv) {
   HeadlessOptions options{};
   options.plain_console = true;
   options.keys_from_stdin = true;
   HeadlessRecorder recorder{};
-  if (!open_headless_recorder(recorder, options)) return 1;
+  if (!open_headless_recorder(recorder, options)) return -1;
   machine.frontend = headless_frontend(recorder);
   int status = run_machine_program(machine, entry, argc, argv);
   close_headless_recorder(recorder, machine);
   return status;
 }
 
+bool display_named() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+// -1 when that front-end cannot be had here; the machine has not run then.
+int run_on(FrontendKind kind, Machine& machine, ProgramEntry entry, int argc, char** argv,
+           const LaunchOptions& options) {
+  switch (kind) {
+    case FrontendKind::WINDOW:
+#ifdef GLIMMER_HAVE_SDL2
+      return run_in_window(machine, entry, argc, argv, options);
+#else
+      std::fprintf(stderr, "glimmerhold: built without the window\n");
+      return -1;
+#endif
+    case FrontendKind::TERMINAL:
+      return run_in_terminal(machine, entry, argc, argv, options);
+    case FrontendKind::PLAIN:
+      return run_plain(machine, entry, argc, argv);
+  }
+  return -1;
+}
+
 }  // namespace
 
+LaunchOptions default_launch_options() {
+  LaunchOptions options{};
+  options.title = "Glimmerhold";
+  options.hold_final_screen = true;
+  options.print_final_screen = true;
+  return options;
+}
+
 int launch_program(ProgramEntry entry, int argc, char** argv) {
+  return launch_program_with(entry, argc, argv, default_launch_options());
+}
+
+int launch_program_with(ProgramEntry entry, int argc, char** argv, const LaunchOptions& options) {
+  const char* requested = std::getenv("GLIMMERHOLD_FRONTEND");
+  bool terminal_io = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  FrontendCandidates candidates = frontend_candidates(requested, display_named(), terminal_io);
+  if (candidates.bad_request) {
+    std::fprintf(stderr, "glimmerhold: GLIMMERHOLD_FRONTEND is '%s'; use window, terminal or plain\n",
+                 requested);
+    return CANNOT_START;
+  }
   MachineConfig config = default_machine_config();
   config.real_clock = true;
-  Machine* machine = create_machine(config);
-  int status = run_plain(*machine, entry, argc, argv);
-  destroy_machine(machine);
-  return status;
+  for (int i = 0; i < candidates.count; ++i) {
+    // The BIOS reads the time of day when the machine is switched on.
+    config.start_ticks = bios_ticks_now();
+    Machine* machine = create_machine(config);
+    int status = run_on(candidates.kinds[i], *machine, entry, argc, argv, options);
+    destroy_machine(machine);
+    if (status >= 0) return status;
+  }
+  return CANNOT_START;
 }

@@ -187,6 +187,21 @@ TEST(DosMemory, TheInjectedFailureHitsExactlyThatAllocation) {
   dos_far_free(third);
 }
 
+int leave_memory_and_files(int, char**) {
+  dos_far_alloc(5120);
+  dos_alloc_block(100000);
+  dos_open_read_only("/proc/self/exe");
+  return 0;
+}
+
+TEST(DosMemory, WhatAProgramLeavesGoesBackToDosAtItsExit) {
+  ScopedTestMachine m;
+  EXPECT_EQ(run_machine_program(*m, leave_memory_and_files, 1, nullptr), 0);
+  EXPECT_EQ(m->dos.memory_used, 0u);
+  EXPECT_EQ(m->dos.blocks, nullptr);
+  EXPECT_FALSE(m->dos.files[5].open);
+}
+
 TEST(DosClock, TheElapsedClockStepsWithTheTimerTick) {
   ScopedTestMachine m;
   m->dos.clock_start_ms = dos_elapsed_ms();

@@ -1,0 +1,127 @@
+#include "platform/frontends/terminal_frontend.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/frontends/terminal_keys.h"
+#include "platform/real_time.h"
+
+namespace {
+
+constexpr int64_t WAIT_GRAIN_NS = 1'000'000;
+constexpr int64_t PAINT_INTERVAL_NS = 1'000'000'000 / TERMINAL_PAINTS_PER_SECOND;
+
+TerminalFrontend& terminal_of(void* state) { return *static_cast<TerminalFrontend*>(state); }
+
+void paint(TerminalFrontend& t) {
+  build_terminal_grid(t.state, t.size.columns, t.size.rows, t.size.cell_width, t.size.cell_height,
+                      t.grid, t.cursor);
+  t.out.clear();
+  paint_terminal(t.painter, t.grid, t.cursor, t.out);
+  if (!t.out.empty()) write_terminal(t.out);
+  t.dirty = false;
+}
+
+void handle_signals(TerminalFrontend& t) {
+  uint32_t flags = take_terminal_signals();
+  if (flags == 0) return;
+  t.size = terminal_size();
+  forget_terminal_contents(t.painter);
+  // A fresh screen: whatever the resize or the shell left there is gone.
+  write_terminal("\x1b[0m\x1b[2J");
+  t.dirty = true;
+}
+
+// Decodes what has come in; an incomplete sequence waits unless it has waited long enough.
+void decode_input(Machine& machine, TerminalFrontend& t, int64_t now_ns) {
+  bool timed_out = t.input_count > 0 && now_ns - t.input_since_ns >= ESCAPE_TIMEOUT_NS;
+  size_t used = 0;
+  while (used < t.input_count) {
+    KeyDecode d = decode_terminal_key(t.input + used, t.input_count - used, timed_out);
+    if (d.status == KeyDecodeStatus::NEED_MORE) break;
+    if (d.status == KeyDecodeStatus::KEY) machine_push_key(machine, d.code);
+    used += d.length;
+  }
+  for (size_t i = used; i < t.input_count; ++i) t.input[i - used] = t.input[i];
+  t.input_count -= used;
+  if (used > 0) t.input_since_ns = now_ns;
+}
+
+void read_input(Machine& machine, TerminalFrontend& t) {
+  int64_t now = steady_now_ns();
+  while (!t.input_closed) {
+    if (t.input_count == sizeof t.input) {
+      // A sequence this long is junk: drop it whole.
+      t.input_count = 0;
+    }
+    ssize_t n = read(STDIN_FILENO, t.input + t.input_count, sizeof t.input - t.input_count);
+    if (n <= 0) break;
+    if (t.input_count == 0) t.input_since_ns = now;
+    t.input_count += static_cast<size_t>(n);
+    decode_input(machine, t, now);
+  }
+  if (t.input_count > 0) decode_input(machine, t, now);
+}
+
+void on_retrace(Machine& machine, void* state) {
+  TerminalFrontend& t = terminal_of(state);
+  ScreenState now;
+  capture_screen_state(machine, machine.retraces, now);
+  if (!t.have_state || !same_screen_state(now, t.state)) {
+    t.state = std::move(now);
+    t.have_state = true;
+    t.dirty = true;
+  }
+  int64_t now_ns = steady_now_ns();
+  if (t.dirty && now_ns - t.last_paint_ns >= PAINT_INTERVAL_NS) {
+    paint(t);
+    t.last_paint_ns = now_ns;
+  }
+}
+
+void poll_input(Machine& machine, void* state) {
+  TerminalFrontend& t = terminal_of(state);
+  handle_signals(t);
+  read_input(machine, t);
+}
+
+void wait_real(Machine& machine, void* state, int64_t wake_ns) {
+  TerminalFrontend& t = terminal_of(state);
+  int64_t deadline = wake_ns;
+  if (t.input_count > 0) deadline = std::min(deadline, t.input_since_ns + ESCAPE_TIMEOUT_NS);
+  int64_t left = std::max<int64_t>(0, deadline - steady_now_ns());
+  // Whole milliseconds, as the plain run sleeps: the program's tight polls of the clock and the
+  // keyboard would otherwise wake the process several thousand times a second.
+  left = (left + WAIT_GRAIN_NS - 1) / WAIT_GRAIN_NS * WAIT_GRAIN_NS;
+  pollfd fds[2] = {{terminal_signal_fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+  nfds_t count = t.input_closed ? 1 : 2;
+  timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+  int ready = ppoll(fds, count, &timeout, nullptr);
+  // Most wakes are the machine's own timing: only look at what has something to say.
+  if (ready > 0 && fds[0].revents != 0) handle_signals(t);
+  if (ready > 0 && count == 2) {
+    short input = fds[1].revents;
+    if ((input & POLLIN) != 0) {
+      read_input(machine, t);
+    } else if ((input & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      t.input_closed = true;  // the terminal is gone; SIGHUP follows
+    }
+  }
+  if (t.input_count > 0) decode_input(machine, t, steady_now_ns());
+}
+
+}  // namespace
+
+Frontend terminal_frontend(TerminalFrontend& terminal) {
+  terminal.size = terminal_size();
+  forget_terminal_contents(terminal.painter);
+  Frontend frontend{};
+  frontend.state = &terminal;
+  frontend.on_retrace = on_retrace;
+  frontend.poll_input = poll_input;
+  frontend.wait_real = wait_real;
+  return frontend;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The terminal as the machine's monitor and keyboard: the picture as character cells, repainted
+// where it changed, at most TERMINAL_PAINTS_PER_SECOND times a second; keys from raw input.
+#include <cstdint>
+#include <string>
+
+#include "platform/frontends/terminal_cells.h"
+#include "platform/frontends/terminal_paint.h"
+#include "platform/frontends/terminal_session.h"
+#include "platform/machine.h"
+
+constexpr int TERMINAL_PAINTS_PER_SECOND = 35;
+// How long an ESC may stand alone before it counts as the Escape key.
+constexpr int64_t ESCAPE_TIMEOUT_NS = 50'000'000;
+
+struct TerminalFrontend {
+  TerminalSize size;
+  TerminalPainter painter;
+  TerminalGrid grid;
+  TerminalCursor cursor;
+  ScreenState state;
+  bool have_state;
+  bool dirty;
+  int64_t last_paint_ns;
+  uint8_t input[64];
+  size_t input_count;
+  int64_t input_since_ns;  // when the oldest undecoded byte arrived
+  bool input_closed;
+  std::string out;
+};
+
+// Needs an open terminal session.
+Frontend terminal_frontend(TerminalFrontend& terminal);

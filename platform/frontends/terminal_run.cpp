@@ -1,0 +1,20 @@
+#include "platform/frontends/terminal_run.h"
+
+#include <memory>
+
+#include "platform/frontends/final_screen.h"
+#include "platform/frontends/terminal_frontend.h"
+#include "platform/frontends/terminal_session.h"
+
+int run_in_terminal(Machine& machine, ProgramEntry entry, int argc, char** argv,
+                    const LaunchOptions& options) {
+  if (!open_terminal_session()) return -1;
+  std::unique_ptr<TerminalFrontend> terminal(new TerminalFrontend());
+  machine.frontend = terminal_frontend(*terminal);
+  int status = run_machine_program(machine, entry, argc, argv);
+  machine.frontend = Frontend{};
+  close_terminal_session();
+  // Back on the normal screen: the last text screen stays there, the prompt comes below it.
+  if (options.print_final_screen) print_final_screen(machine);
+  return status;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The terminal while the machine runs on it: raw keyboard input, the alternate screen, and the
+// terminal put back as it was on every way out, signals and crashes included. There is one
+// terminal, so there is one session; its saved state lives in this file for the signal handlers.
+#include <cstdint>
+#include <string>
+
+struct TerminalSize {
+  int columns;
+  int rows;
+  int cell_width;   // pixels, 0 when the terminal does not say
+  int cell_height;
+};
+
+constexpr uint32_t TERMINAL_RESIZED = 1;  // the window changed size
+constexpr uint32_t TERMINAL_RESUMED = 2;  // the process was stopped and continued: repaint all
+
+// Raw mode, alternate screen, hidden cursor, handlers for the signals. False (with a message on
+// stderr) when standard input or output is not a terminal or its settings cannot be changed.
+bool open_terminal_session();
+// Back to the settings and screen the terminal had before. Safe to call more than once.
+void close_terminal_session();
+
+TerminalSize terminal_size();
+// A descriptor that becomes readable when a signal needs the session's attention.
+int terminal_signal_fd();
+// TERMINAL_RESIZED / TERMINAL_RESUMED flags raised since the last call.
+uint32_t take_terminal_signals();
+// Writes everything, retrying after interruptions; gives up quietly when the terminal is gone.
+void write_terminal(const std::string& bytes);

@@ -1,0 +1,337 @@
+#include "platform/frontends/window_frontend.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/frontends/final_screen.h"
+#include "platform/frontends/screenshot.h"
+#include "platform/frontends/window_audio.h"
+#include "platform/frontends/window_keys.h"
+#include "platform/frontends/window_view.h"
+#include "platform/vga_render.h"
+
+namespace {
+
+enum UserEventCode : Sint32 { NEW_PICTURE = 1, PROGRAM_ENDED = 2, SOUND_STARTED = 3 };
+
+// Between the two threads, under `lock`.
+struct WindowMailbox {
+  std::mutex lock;
+  std::condition_variable machine_wake;
+  std::vector<uint16_t> keys;
+  bool close_requested;
+  ScreenState picture;
+  bool picture_fresh;
+  uint64_t end_refresh;  // the refresh number at the end, for the blink phases after it
+};
+
+struct WindowFrontend {
+  LaunchOptions options;
+  Uint32 event_type;
+  WindowMailbox mailbox;
+  std::atomic<bool> picture_event_pending;
+  std::atomic<bool> sound_event_sent;
+  std::atomic<bool> program_ended;
+  // The machine's thread only.
+  ScreenState sent;
+  bool have_sent;
+  // The window's thread only.
+  WindowView view;
+  ScreenState shown_state;
+  ScreenPicture picture;
+  bool have_picture;
+  bool redraw;
+  int64_t end_ms;
+  WindowAudio audio;
+};
+
+WindowFrontend& frontend_of(void* state) { return *static_cast<WindowFrontend*>(state); }
+
+void post(WindowFrontend& w, UserEventCode code) {
+  SDL_Event event{};
+  event.type = w.event_type;
+  event.user.code = code;
+  SDL_PushEvent(&event);
+}
+
+// --- the machine's thread ---
+
+void publish_picture(Machine& machine, WindowFrontend& w, bool force) {
+  ScreenState now;
+  capture_screen_state(machine, machine.retraces, now);
+  if (!force && w.have_sent && same_screen_state(now, w.sent)) return;
+  {
+    std::lock_guard<std::mutex> hold(w.mailbox.lock);
+    w.mailbox.picture = now;
+    w.mailbox.picture_fresh = true;
+  }
+  w.sent = std::move(now);
+  w.have_sent = true;
+  if (!w.picture_event_pending.exchange(true)) post(w, NEW_PICTURE);
+}
+
+// Under the mailbox lock.
+void take_input(Machine& machine, WindowFrontend& w) {
+  for (uint16_t code : w.mailbox.keys) machine_push_key(machine, code);
+  w.mailbox.keys.clear();
+  if (w.mailbox.close_requested) machine.quit_requested = true;
+}
+
+void on_retrace(Machine& machine, void* state) { publish_picture(machine, frontend_of(state), false); }
+
+void poll_input(Machine& machine, void* state) {
+  WindowFrontend& w = frontend_of(state);
+  std::lock_guard<std::mutex> hold(w.mailbox.lock);
+  take_input(machine, w);
+}
+
+void wait_real(Machine& machine, void* state, int64_t wake_ns) {
+  WindowFrontend& w = frontend_of(state);
+  std::unique_lock<std::mutex> hold(w.mailbox.lock);
+  auto wake = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(wake_ns));
+  w.mailbox.machine_wake.wait_until(hold, wake, [&w] {
+    return !w.mailbox.keys.empty() || w.mailbox.close_requested;
+  });
+  take_input(machine, w);
+}
+
+void on_sound_sample(Machine&, void* state, MachineTime time, uint8_t sample, bool speaker_on) {
+  WindowFrontend& w = frontend_of(state);
+  feed_window_audio(w.audio, time, speaker_on ? sample : 128);
+  if (!w.sound_event_sent.exchange(true)) post(w, SOUND_STARTED);
+}
+
+void on_program_end(Machine& machine, void* state, int) {
+  WindowFrontend& w = frontend_of(state);
+  // The last words may have come after the last retrace.
+  publish_picture(machine, w, true);
+  bool closed;
+  {
+    std::lock_guard<std::mutex> hold(w.mailbox.lock);
+    closed = w.mailbox.close_requested;
+    w.mailbox.end_refresh = machine.retraces;
+  }
+  // Closing the window leaves the terminal alone.
+  if (!closed && w.options.print_final_screen) print_final_screen(machine);
+}
+
+Frontend window_hooks(WindowFrontend& w) {
+  Frontend frontend{};
+  frontend.state = &w;
+  frontend.on_retrace = on_retrace;
+  frontend.poll_input = poll_input;
+  frontend.wait_real = wait_real;
+  frontend.on_sound_sample = on_sound_sample;
+  frontend.on_program_end = on_program_end;
+  return frontend;
+}
+
+// --- the window's thread ---
+
+void show_state(WindowFrontend& w) {
+  render_screen_state(w.shown_state, w.picture);
+  upload_picture(w.view, w.picture);
+  w.have_picture = true;
+  w.redraw = true;
+}
+
+void take_picture(WindowFrontend& w) {
+  w.picture_event_pending = false;
+  {
+    std::lock_guard<std::mutex> hold(w.mailbox.lock);
+    if (!w.mailbox.picture_fresh) return;
+    std::swap(w.shown_state, w.mailbox.picture);
+    w.mailbox.picture_fresh = false;
+  }
+  show_state(w);
+}
+
+void hand_key(WindowFrontend& w, uint16_t code) {
+  {
+    std::lock_guard<std::mutex> hold(w.mailbox.lock);
+    w.mailbox.keys.push_back(code);
+  }
+  w.mailbox.machine_wake.notify_one();
+}
+
+void request_close(WindowFrontend& w) {
+  {
+    std::lock_guard<std::mutex> hold(w.mailbox.lock);
+    w.mailbox.close_requested = true;
+  }
+  w.mailbox.machine_wake.notify_one();
+}
+
+void save_screenshot(WindowFrontend& w) {
+  if (!w.have_picture) return;
+  std::string name = free_screenshot_name(w.options.title);
+  if (write_screenshot(w.picture, name)) {
+    std::fprintf(stderr, "glimmerhold: screenshot %s\n", name.c_str());
+  } else {
+    std::fprintf(stderr, "glimmerhold: cannot write the screenshot %s\n", name.c_str());
+  }
+}
+
+// Gives true when the window's work is done: a key after the program's end.
+bool handle_key(WindowFrontend& w, const SDL_KeyboardEvent& key) {
+  SDL_Scancode scancode = key.keysym.scancode;
+  uint16_t modifiers = key.keysym.mod;
+  switch (window_hot_key(scancode, modifiers)) {
+    case WindowHotKey::TOGGLE_FULLSCREEN:
+      if (key.repeat == 0) toggle_fullscreen(w.view);
+      return false;
+    case WindowHotKey::SCREENSHOT:
+      if (key.repeat == 0) save_screenshot(w);
+      return false;
+    case WindowHotKey::NONE:
+      break;
+  }
+  BiosKey bios = bios_key_for_sdl(scancode, modifiers);
+  if (!bios.valid) return false;
+  if (w.program_ended) return key.repeat == 0;
+  hand_key(w, bios.code);  // held keys repeat, as the keyboard's typematic does
+  return false;
+}
+
+void handle_window_event(WindowFrontend& w, const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      request_close(w);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+      w.redraw = true;
+      break;
+    default:
+      break;
+  }
+}
+
+// Gives true when the window's work is done.
+bool handle_event(WindowFrontend& w, const SDL_Event& event) {
+  if (event.type == w.event_type) {
+    if (event.user.code == NEW_PICTURE) take_picture(w);
+    if (event.user.code == SOUND_STARTED) open_window_audio(w.audio);
+    if (event.user.code == PROGRAM_ENDED) {
+      take_picture(w);
+      w.end_ms = SDL_GetTicks64();
+    }
+    return false;
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+      request_close(w);
+      return false;
+    case SDL_KEYDOWN:
+      return handle_key(w, event.key);
+    case SDL_WINDOWEVENT:
+      handle_window_event(w, event.window);
+      return false;
+    case SDL_RENDER_TARGETS_RESET:
+      w.redraw = true;
+      return false;
+    case SDL_RENDER_DEVICE_RESET:
+      drop_window_textures(w.view);
+      if (w.have_picture) show_state(w);
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool closing(WindowFrontend& w) {
+  std::lock_guard<std::mutex> hold(w.mailbox.lock);
+  return w.mailbox.close_requested;
+}
+
+// After the end nothing refreshes the picture: the window keeps the cursor and blinking
+// characters going at the machine's refresh rate itself. Gives the milliseconds to the next
+// phase change.
+int blink_after_end(WindowFrontend& w) {
+  constexpr double REFRESH_HZ = 70.086;
+  uint64_t end_refresh;
+  {
+    std::lock_guard<std::mutex> hold(w.mailbox.lock);
+    end_refresh = w.mailbox.end_refresh;
+  }
+  double elapsed = static_cast<double>(SDL_GetTicks64() - static_cast<uint64_t>(w.end_ms)) / 1000.0;
+  uint64_t refresh = end_refresh + static_cast<uint64_t>(elapsed * REFRESH_HZ);
+  ScreenState& s = w.shown_state;
+  if (s.mode != 0x13) {
+    uint8_t cursor_on = ((refresh / (CURSOR_BLINK_REFRESHES / 2)) % 2) == 0;
+    uint8_t blink_on = ((refresh / (CHARACTER_BLINK_REFRESHES / 2)) % 2) == 0;
+    if (cursor_on != s.cursor_on || blink_on != s.blink_on) {
+      s.cursor_on = cursor_on;
+      s.blink_on = blink_on;
+      show_state(w);
+    }
+  }
+  uint64_t next = (refresh / (CURSOR_BLINK_REFRESHES / 2) + 1) * (CURSOR_BLINK_REFRESHES / 2);
+  double wait = static_cast<double>(next - end_refresh) / REFRESH_HZ - elapsed;
+  return static_cast<int>(wait * 1000.0) + 1;
+}
+
+void window_loop(WindowFrontend& w, std::thread& machine_thread) {
+  bool done = false;
+  bool thread_ended = false;
+  while (!done) {
+    int timeout = -1;
+    if (w.program_ended && w.end_ms != 0) timeout = blink_after_end(w);
+    SDL_Event event;
+    bool got = timeout < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout) == 1;
+    while (got) {
+      if (handle_event(w, event)) done = true;
+      got = SDL_PollEvent(&event) == 1;
+    }
+    if (w.redraw) {
+      draw_window_view(w.view);
+      w.redraw = false;
+    }
+    if (w.program_ended && !thread_ended) {
+      machine_thread.join();
+      thread_ended = true;
+    }
+    if (thread_ended && (closing(w) || !w.options.hold_final_screen)) done = true;
+  }
+  if (!thread_ended) machine_thread.join();
+}
+
+void run_machine_thread(WindowFrontend& w, Machine& machine, ProgramEntry entry, int argc,
+                        char** argv, int* status) {
+  *status = run_machine_program(machine, entry, argc, argv);
+  w.program_ended = true;
+  post(w, PROGRAM_ENDED);
+}
+
+}  // namespace
+
+int run_in_window(Machine& machine, ProgramEntry entry, int argc, char** argv,
+                  const LaunchOptions& options) {
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  WindowFrontend* w = new WindowFrontend();
+  w->options = options;
+  if (!open_window_view(w->view, options.title)) {
+    delete w;
+    return -1;
+  }
+  w->event_type = SDL_RegisterEvents(1);
+  machine.frontend = window_hooks(*w);
+  int status = 0;
+  std::thread machine_thread(run_machine_thread, std::ref(*w), std::ref(machine), entry, argc, argv,
+                             &status);
+  window_loop(*w, machine_thread);
+  machine.frontend = Frontend{};
+  close_window_audio(w->audio);
+  close_window_view(w->view);
+  delete w;
+  SDL_Quit();
+  return status;
+}
