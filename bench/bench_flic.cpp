@@ -27,9 +27,10 @@ std::vector<FlicFrame> generated_frames() {
     FlicFrame frame{320, 200, std::vector<uint8_t>(768), std::vector<uint8_t>(320 * 200)};
     const int shift = f / 5;
     for (int i = 0; i < 256; ++i) {
-      frame.palette[static_cast<size_t>(3 * i)] = static_cast<uint8_t>((i + shift) % 64);
-      frame.palette[static_cast<size_t>(3 * i + 1)] = static_cast<uint8_t>((i / 4 + 2 * shift) % 64);
-      frame.palette[static_cast<size_t>(3 * i + 2)] = static_cast<uint8_t>(63 - (i + shift) % 64);
+      uint8_t* entry = &frame.palette[3 * static_cast<size_t>(i)];
+      entry[0] = static_cast<uint8_t>((i + shift) % 64);
+      entry[1] = static_cast<uint8_t>((i / 4 + 2 * shift) % 64);
+      entry[2] = static_cast<uint8_t>(63 - (i + shift) % 64);
     }
     const int t = f % 10 < 7 ? f : f - f % 10 + 6;  // three held pictures in every ten
     for (int y = 0; y < 200; ++y) {
@@ -38,7 +39,7 @@ std::vector<FlicFrame> generated_frames() {
                          std::sin((x + y) / 23.0 + t / 7.0);
         uint8_t p = static_cast<uint8_t>(static_cast<int>((v + 3.0) * 40.0) & 0xFF);
         if (y >= 90 && y < 110 && (x + 4 * t) % 64 < 32) p = 255;
-        frame.pixels[static_cast<size_t>(y * 320 + x)] = p;
+        frame.pixels[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)] = p;
       }
     }
     frames.push_back(std::move(frame));

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct BenchFlic {
-  std::string origin;  // where it came from, for the benchmark context
+  std::string origin;          // where it came from, for the benchmark context
   std::vector<uint8_t> bytes;  // the flic alone, from its header on
 };
 

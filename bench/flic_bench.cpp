@@ -37,8 +37,8 @@ void count_frames(benchmark::State& state, const FrameIndex& index) {
   const auto frames = static_cast<int64_t>(index.frames.size());
   state.SetItemsProcessed(state.iterations() * frames);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(index.body_bytes));
-  state.counters["frames/s"] =
-      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // All frames in order onto a 320 x 200 surface, the flic centred as the player centres it. The
@@ -51,7 +51,7 @@ void decode_frames(benchmark::State& state, const FrameIndex& index) {
   FlicReader reader{};
   reader.header = index.header;
   center_flic_on_surface(reader, surface);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     for (const IndexedFrame& frame : index.frames) {
       FrameHeader header{};
       header.magic = FRAME_MAGIC;
@@ -73,7 +73,7 @@ void decode_pixel_chunks(benchmark::State& state) { decode_frames(state, g_pixel
 // The floor: each frame body copied once, as the decoders read each byte once.
 void copy_all_bodies(benchmark::State& state) {
   std::vector<uint8_t> target(g_index.largest_body + 1);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     for (const IndexedFrame& frame : g_index.frames) {
       std::memcpy(target.data(), frame.body, frame.length);
       benchmark::DoNotOptimize(target.data());
@@ -96,8 +96,9 @@ void decode_hostile_frame(benchmark::State& state, const HostileFrame& frame) {
   FrameHeader header{};
   header.magic = FRAME_MAGIC;
   header.chunks = frame.chunks;
-  for (auto _ : state) {
-    decode_frame_chunks(reader, header, read_position(frame.body.data(), static_cast<uint32_t>(frame.body.size())),
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    decode_frame_chunks(reader, header,
+                        read_position(frame.body.data(), static_cast<uint32_t>(frame.body.size())),
                         surface);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
@@ -115,7 +116,8 @@ ShowRun g_show;
 
 void forward_event(Machine& machine, void* state, const MachineEvent& event) {
   if (event.kind == MachineEventKind::FRAME) ++g_show.frames_decoded;
-  if (g_show.recorder_frontend.on_event != nullptr) g_show.recorder_frontend.on_event(machine, state, event);
+  if (g_show.recorder_frontend.on_event != nullptr)
+    g_show.recorder_frontend.on_event(machine, state, event);
 }
 
 // The program file: a stand-in image with the flic behind it.
@@ -138,7 +140,7 @@ void whole_show_headless(benchmark::State& state) {
   }
   load_animation_offset(STAND_IN_IMAGE_BYTES);
   int status = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     HeadlessOptions options{};
     options.output_dir = out_dir;
     options.stills = false;
@@ -157,7 +159,8 @@ void whole_show_headless(benchmark::State& state) {
     machine->frontend.on_event = forward_event;
     char* argv[] = {program.data(), nullptr};
     status = run_machine_program(*machine, presentation_main, 1, argv);
-    state.counters["machine_s"] = static_cast<double>(ms_from_clocks(machine_now(*machine))) / 1000.0;
+    state.counters["machine_s"] =
+        static_cast<double>(ms_from_clocks(machine_now(*machine))) / 1000.0;
     close_headless_recorder(recorder, *machine);
     destroy_machine(machine);
   }
@@ -198,14 +201,17 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("flic", g_flic.origin);
   benchmark::AddCustomContext("flic_frames", std::to_string(g_index.frames.size()));
   benchmark::AddCustomContext("flic_body_bytes", std::to_string(g_index.body_bytes));
-  benchmark::RegisterBenchmark("decode_all_frames", decode_all_frames)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("decode_all_frames", decode_all_frames)
+      ->Unit(benchmark::kMillisecond);
   g_pixel_index = without_colour_chunks(g_index, g_pixel_bodies);
-  benchmark::RegisterBenchmark("decode_pixel_chunks", decode_pixel_chunks)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("decode_pixel_chunks", decode_pixel_chunks)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("memcpy_all_bodies", copy_all_bodies)->Unit(benchmark::kMillisecond);
   static const std::vector<HostileFrame> hostile = hostile_frames(1024);
   for (const HostileFrame& frame : hostile) {
-    benchmark::RegisterBenchmark((std::string("decode_hostile/") + frame.name).c_str(),
-                                 [&frame](benchmark::State& state) { decode_hostile_frame(state, frame); })
+    benchmark::RegisterBenchmark(
+        (std::string("decode_hostile/") + frame.name).c_str(),
+        [&frame](benchmark::State& state) { decode_hostile_frame(state, frame); })
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("whole_show_headless", whole_show_headless)

@@ -22,10 +22,12 @@ bool index_frames(const std::vector<uint8_t>& flic, FrameIndex& index) {
   for (uint32_t i = 0; i < index.header.frames; ++i) {
     if (at + FRAME_HEADER_BYTES > flic.size()) return false;
     const FrameHeader frame = decode_frame_header(flic.data() + at);
-    if (frame.magic != FRAME_MAGIC || frame.size < 0 || at + static_cast<uint64_t>(frame.size) > flic.size()) {
+    if (frame.magic != FRAME_MAGIC || frame.size < 0 ||
+        at + static_cast<uint64_t>(frame.size) > flic.size()) {
       return false;
     }
-    const uint32_t length = frame.size > 16 ? static_cast<uint32_t>(frame.size) - FRAME_HEADER_BYTES : 0;
+    const uint32_t length =
+        frame.size > 16 ? static_cast<uint32_t>(frame.size) - FRAME_HEADER_BYTES : 0;
     index.frames.push_back({flic.data() + at + FRAME_HEADER_BYTES, length, frame.chunks});
     index.body_bytes += length;
     if (length > index.largest_body) index.largest_body = length;
@@ -34,7 +36,8 @@ bool index_frames(const std::vector<uint8_t>& flic, FrameIndex& index) {
   return true;
 }
 
-FrameIndex without_colour_chunks(const FrameIndex& index, std::vector<std::vector<uint8_t>>& storage) {
+FrameIndex without_colour_chunks(const FrameIndex& index,
+                                 std::vector<std::vector<uint8_t>>& storage) {
   FrameIndex out = index;
   out.frames.clear();
   out.body_bytes = 0;
@@ -47,7 +50,8 @@ FrameIndex without_colour_chunks(const FrameIndex& index, std::vector<std::vecto
     for (uint16_t c = 0; c < frame.chunks && at + CHUNK_HEADER_BYTES <= frame.length; ++c) {
       const uint32_t size = u32_at(frame.body + at);
       const uint16_t type = static_cast<uint16_t>(frame.body[at + 4] | frame.body[at + 5] << 8);
-      const uint32_t end = size < CHUNK_HEADER_BYTES || size > frame.length - at ? frame.length : at + size;
+      const uint32_t end =
+          size < CHUNK_HEADER_BYTES || size > frame.length - at ? frame.length : at + size;
       if (!is_colour_chunk(type)) {
         body.insert(body.end(), frame.body + at, frame.body + end);
         ++kept;

@@ -25,4 +25,5 @@ bool index_frames(const std::vector<uint8_t>& flic, FrameIndex& index);
 
 // The same frames with their colour chunks left out, so that the pixel decoders can be timed
 // apart from the DAC's ports. The new bodies live in `storage`.
-FrameIndex without_colour_chunks(const FrameIndex& index, std::vector<std::vector<uint8_t>>& storage);
+FrameIndex without_colour_chunks(const FrameIndex& index,
+                                 std::vector<std::vector<uint8_t>>& storage);

@@ -8,7 +8,8 @@ namespace {
 std::vector<uint8_t> bare_chunks(uint16_t type, uint16_t chunks) {
   std::vector<uint8_t> body;
   for (uint16_t i = 0; i < chunks; ++i) {
-    body.insert(body.end(), {6, 0, 0, 0, static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8)});
+    body.insert(body.end(),
+                {6, 0, 0, 0, static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8)});
   }
   return body;
 }

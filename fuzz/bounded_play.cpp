@@ -56,7 +56,8 @@ void play_on_machine(const std::string& path, const PlayBounds& bounds, PlayOutc
     close_flic_source(reader);
   }
 
-  outcome.guards_intact = guard_intact(fenced.data()) && guard_intact(fenced.data() + SURFACE_GUARD_BYTES + picture);
+  outcome.guards_intact =
+      guard_intact(fenced.data()) && guard_intact(fenced.data() + SURFACE_GUARD_BYTES + picture);
   outcome.pixels.assign(fenced.begin() + SURFACE_GUARD_BYTES,
                         fenced.begin() + SURFACE_GUARD_BYTES + static_cast<long>(picture));
   outcome.dac_after.assign(machine.vga.dac, machine.vga.dac + sizeof machine.vga.dac);

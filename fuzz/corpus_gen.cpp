@@ -25,7 +25,8 @@ struct Animation {
 // A palette that differs from entry to entry, shifted by `shift`.
 Bytes palette(int shift) {
   Bytes p(768);
-  for (int i = 0; i < 768; ++i) p[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7 + shift) % 64);
+  for (int i = 0; i < 768; ++i)
+    p[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7 + shift) % 64);
   return p;
 }
 
@@ -43,23 +44,26 @@ std::vector<FlicFrame> frames_for(int16_t width, int16_t height) {
   uint32_t seed = 12345;
   for (uint8_t& p : noise.pixels) p = static_cast<uint8_t>(next_random(seed));
   FlicFrame touched = noise;
-  for (size_t i = 0; i < n; i += 37) touched.pixels[i] = static_cast<uint8_t>(touched.pixels[i] + 1);
+  for (size_t i = 0; i < n; i += 37)
+    touched.pixels[i] = static_cast<uint8_t>(touched.pixels[i] + 1);
   FlicFrame black{width, height, palette(0), Bytes(n, 0)};
   FlicFrame stripes{width, height, palette(0), Bytes(n)};
-  for (size_t i = 0; i < n; ++i) stripes.pixels[i] = static_cast<uint8_t>((i % static_cast<size_t>(width)) / 5 * 3);
+  for (size_t i = 0; i < n; ++i)
+    stripes.pixels[i] = static_cast<uint8_t>((i % static_cast<size_t>(width)) / 5 * 3);
   FlicFrame recoloured = stripes;
   recoloured.palette = palette(5);
-  for (int e = 0; e < 10; ++e) recoloured.palette[static_cast<size_t>(e * 3)] = 63;
+  for (size_t e = 0; e < 10; ++e) recoloured.palette[e * 3] = 63;
   FlicFrame rows = recoloured;
   for (int16_t x = 0; x < width; ++x) {
     rows.pixels[static_cast<size_t>(x)] = 9;
-    rows.pixels[static_cast<size_t>((height - 1) * width + x)] = static_cast<uint8_t>(x);
+    rows.pixels[n - static_cast<size_t>(width) + static_cast<size_t>(x)] = static_cast<uint8_t>(x);
   }
   return {noise, touched, black, stripes, recoloured, recoloured, rows, noise};
 }
 
 uint32_t u32_at(const Bytes& b, size_t at) {
-  return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<uint32_t>(b[at + 3]) << 24;
+  return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) |
+         static_cast<uint32_t>(b[at + 3]) << 24;
 }
 uint16_t u16_at(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
@@ -115,12 +119,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Animation animations[] = {
-      {"fli_40x25", FlicKind::FLI, 2, 40, 25},
-      {"flc_40x25", FlicKind::FLC, 30, 40, 25},
-      {"fli_3x2", FlicKind::FLI, 0, 3, 2},
-      {"flc_5x3", FlicKind::FLC, 0, 5, 3},
-      {"fli_330x204", FlicKind::FLI, 1, 330, 204},
-      {"flc_322x201", FlicKind::FLC, 14, 322, 201},
+      {"fli_40x25", FlicKind::FLI, 2, 40, 25},     {"flc_40x25", FlicKind::FLC, 30, 40, 25},
+      {"fli_3x2", FlicKind::FLI, 0, 3, 2},         {"flc_5x3", FlicKind::FLC, 0, 5, 3},
+      {"fli_330x204", FlicKind::FLI, 1, 330, 204}, {"flc_322x201", FlicKind::FLC, 14, 322, 201},
   };
   uint32_t kinds[17] = {};
   for (const Animation& a : animations) {
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
     }
   }
   const uint16_t wanted[] = {CHUNK_COLOR_256, CHUNK_DELTA_FLC, CHUNK_COLOR_64, CHUNK_DELTA_FLI,
-                             CHUNK_BLACK, CHUNK_BYTE_RUN, CHUNK_LITERAL};
+                             CHUNK_BLACK,     CHUNK_BYTE_RUN,  CHUNK_LITERAL};
   int missing = 0;
   for (uint16_t type : wanted) {
     if (kinds[type] == 0) {

@@ -38,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < PLACEMENT_BYTES) return 0;
   palette_machine();
   // Surfaces from 1 x 1 to 320 x 200, so every edge gets cut at.
-  const auto surface_width = static_cast<int16_t>(1 + static_cast<uint16_t>(word_at(data, 0)) % 320);
-  const auto surface_height = static_cast<int16_t>(1 + static_cast<uint16_t>(word_at(data, 2)) % 200);
+  const auto surface_width =
+      static_cast<int16_t>(1 + static_cast<uint16_t>(word_at(data, 0)) % 320);
+  const auto surface_height =
+      static_cast<int16_t>(1 + static_cast<uint16_t>(word_at(data, 2)) % 200);
   FlicReader reader{};
   reader.header.width = word_at(data, 4);
   reader.header.height = word_at(data, 6);

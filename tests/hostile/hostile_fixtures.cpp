@@ -51,7 +51,9 @@ Bytes words(std::initializer_list<unsigned> values, const Bytes& tail = {}) {
 
 // DELTA_FLI data that sets flic pixel (x, 0) to `value`.
 Bytes marker_data(uint8_t x, uint8_t value) { return words({0, 1}, {1, x, 1, value}); }
-Bytes marker_chunk(uint8_t x, uint8_t value) { return chunk(CHUNK_DELTA_FLI, marker_data(x, value)); }
+Bytes marker_chunk(uint8_t x, uint8_t value) {
+  return chunk(CHUNK_DELTA_FLI, marker_data(x, value));
+}
 Bytes marker_frame(uint8_t x, uint8_t value) { return frame_record({marker_chunk(x, value)}); }
 Bytes frame_of(uint16_t chunks, const Bytes& body) {
   return frame_record_raw(static_cast<int32_t>(16 + body.size()), 0xF1FA, chunks, body);
@@ -81,14 +83,19 @@ void markers_0_1_and_1_2(ExpectedScreen& s) {
   expect_pixel(s, 1, 0, 2);
 }
 void markers_1_2_3(ExpectedScreen& s) { expect_row(s, 0, 0, {1, 2, 3}); }
-void whole_screen_black(ExpectedScreen& s) { expect_rect(s, -s.origin_x, -s.origin_y, 320, 200, 0); }
+void whole_screen_black(ExpectedScreen& s) {
+  expect_rect(s, -s.origin_x, -s.origin_y, 320, 200, 0);
+}
 
 void palette_cut_at_390(ExpectedScreen& s) {
-  for (int i = 0; i < 768; ++i) s.dac[static_cast<size_t>(i)] = i < 390 ? six_bit_ramp(static_cast<size_t>(i)) : 0;
+  for (int i = 0; i < 768; ++i)
+    s.dac[static_cast<size_t>(i)] = i < 390 ? six_bit_ramp(static_cast<size_t>(i)) : 0;
 }
 void literal_rows_50_and_51(ExpectedScreen& s) {
-  for (int c = 0; c < 400; ++c) expect_pixel(s, c, 50, byte_ramp(static_cast<size_t>(50 * 400 + c)));
-  for (int c = 0; c < 100; ++c) expect_pixel(s, c, 51, byte_ramp(static_cast<size_t>(51 * 400 + c)));
+  for (int c = 0; c < 400; ++c)
+    expect_pixel(s, c, 50, byte_ramp(50 * 400 + static_cast<size_t>(c)));
+  for (int c = 0; c < 100; ++c)
+    expect_pixel(s, c, 51, byte_ramp(51 * 400 + static_cast<size_t>(c)));
 }
 void literal_row_and_a_half(ExpectedScreen& s) {
   expect_row(s, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8});
@@ -101,14 +108,16 @@ void entries_250_to_3(ExpectedScreen& s) {
   }
 }
 void all_256_entries(ExpectedScreen& s) {
-  for (int i = 0; i < 768; ++i) s.dac[static_cast<size_t>(i)] = six_bit_ramp(static_cast<size_t>(i));
+  for (int i = 0; i < 768; ++i)
+    s.dac[static_cast<size_t>(i)] = six_bit_ramp(static_cast<size_t>(i));
 }
 void entries_0_and_1_of_256(ExpectedScreen& s) {
   expect_colour(s, 0, 63, 0, 32);
   expect_colour(s, 1, 1, 2, 3);
 }
 void ten_delta_flc_rows(ExpectedScreen& s) {
-  for (int y = 0; y < 10; ++y) expect_row(s, 0, y, {static_cast<uint8_t>(y + 1), static_cast<uint8_t>(y + 1)});
+  for (int y = 0; y < 10; ++y)
+    expect_row(s, 0, y, {static_cast<uint8_t>(y + 1), static_cast<uint8_t>(y + 1)});
 }
 void marker_only(ExpectedScreen& s) { expect_pixel(s, 3, 0, 9); }
 void second_delta_flc_row(ExpectedScreen& s) { expect_row(s, 0, 1, {6, 7}); }
@@ -122,8 +131,10 @@ void first_frame_delta(ExpectedScreen& s) { expect_row(s, 3, 2, {4, 4, 4}); }
 
 std::vector<HostileFixture> header_fixtures() {
   const Bytes two_frames = fli(2, {marker_frame(0, 1), marker_frame(1, 2)});
-  const Bytes full_palette = frame_record({chunk(CHUNK_COLOR_64, full_palette_data(sequence(768, six_bit_ramp)))});
-  Bytes flc_at_header = header_of(FLC, 1, 8, 4, 7);  // frame1_offset 0: the header is read as frame 1
+  const Bytes full_palette =
+      frame_record({chunk(CHUNK_COLOR_64, full_palette_data(sequence(768, six_bit_ramp)))});
+  Bytes flc_at_header =
+      header_of(FLC, 1, 8, 4, 7);  // frame1_offset 0: the header is read as frame 1
   put_bytes(flc_at_header, marker_frame(0, 1));
   FlicHeaderFields far_fields;
   far_fields.magic = FLC;
@@ -140,15 +151,18 @@ std::vector<HostileFixture> header_fixtures() {
        palette_cut_at_390},
       {"width_zero", flic_of(FLI, 1, 0, 4, {every_size_reading_chunk()}), 0, 4, 0, 0, nullptr},
       {"height_zero", flic_of(FLI, 1, 8, 0, {every_size_reading_chunk()}), 8, 0, 0, 0, nullptr},
-      {"width_negative", flic_of(FLI, 1, -8, 4, {every_size_reading_chunk()}), -8, 4, 0, 0, nullptr},
+      {"width_negative", flic_of(FLI, 1, -8, 4, {every_size_reading_chunk()}), -8, 4, 0, 0,
+       nullptr},
       {"width_negative_and_odd", flic_of(FLI, 1, -5, 4, {every_size_reading_chunk()}), -5, 4, 0, 0,
        nullptr},
-      {"height_negative", flic_of(FLI, 1, 8, -4, {every_size_reading_chunk()}), 8, -4, 0, 0, nullptr},
+      {"height_negative", flic_of(FLI, 1, 8, -4, {every_size_reading_chunk()}), 8, -4, 0, 0,
+       nullptr},
       {"far_larger_than_the_screen",
        flic_of(FLI, 1, 32767, 32767, {frame_record({chunk(CHUNK_BLACK, {})})}), 32767, 32767, 0, 0,
        whole_screen_black},
       {"larger_than_the_screen_literal_short",
-       flic_of(FLC, 1, 400, 300, {frame_record({chunk(CHUNK_LITERAL, sequence(51 * 400 + 100, byte_ramp))})}),
+       flic_of(FLC, 1, 400, 300,
+               {frame_record({chunk(CHUNK_LITERAL, sequence(51 * 400 + 100, byte_ramp))})}),
        400, 300, 0, 0, literal_rows_50_and_51},
       {"no_frames", fli(0, {marker_frame(0, 1)}), 8, 4, 0, 0, nullptr},
       {"frames_65535", fli(65535, {marker_frame(0, 1)}), 8, 4, 0, RESULT_BAD_FRAME, marker_0_1},
@@ -168,13 +182,14 @@ std::vector<HostileFixture> frame_fixtures() {
   return {
       {"frame_size_below_16", fli(2, {frame_record_raw(10, 0xF1FA, 1, {}), marker_frame(0, 1)}), 8,
        4, 0, 0, marker_0_1},
-      {"frame_size_beyond_the_file", fli(1, {frame_record_raw(100000, 0xF1FA, 1, marker_chunk(0, 1))}),
-       8, 4, 0, 0, marker_0_1},
+      {"frame_size_beyond_the_file",
+       fli(1, {frame_record_raw(100000, 0xF1FA, 1, marker_chunk(0, 1))}), 8, 4, 0, 0, marker_0_1},
       {"frame_size_beyond_the_memory",
        fli(1, {frame_record_raw(0x7FFFFFF0, 0xF1FA, 1, marker_chunk(0, 1))}), 8, 4, 0,
        RESULT_NO_MEMORY, nullptr},
       {"frame_size_near_2_to_the_32",
-       fli(2, {frame_record_raw(static_cast<int32_t>(0xFFFFFFF0u), 0xF1FA, 1, {}), marker_frame(0, 1)}),
+       fli(2, {frame_record_raw(static_cast<int32_t>(0xFFFFFFF0u), 0xF1FA, 1, {}),
+               marker_frame(0, 1)}),
        8, 4, 0, 0, marker_0_1},
       {"frame_magic_wrong", fli(2, {marker_frame(0, 1), frame_record_raw(16, 0x1234, 0, {})}), 8, 4,
        0, RESULT_BAD_FRAME, marker_0_1},
@@ -187,21 +202,26 @@ std::vector<HostileFixture> frame_fixtures() {
 std::vector<HostileFixture> chunk_fixtures() {
   const Bytes second = marker_chunk(1, 2);
   return {
-      {"chunk_size_zero", fli(1, {frame_of(2, concat({chunk_sized(0, CHUNK_DELTA_FLI, marker_data(0, 1)), second}))}),
+      {"chunk_size_zero",
+       fli(1, {frame_of(2, concat({chunk_sized(0, CHUNK_DELTA_FLI, marker_data(0, 1)), second}))}),
        8, 4, 0, 0, marker_0_1},
-      {"chunk_size_below_6", fli(1, {frame_of(2, concat({chunk_sized(3, CHUNK_DELTA_FLI, marker_data(0, 1)), second}))}),
+      {"chunk_size_below_6",
+       fli(1, {frame_of(2, concat({chunk_sized(3, CHUNK_DELTA_FLI, marker_data(0, 1)), second}))}),
        8, 4, 0, 0, marker_0_1},
       {"chunk_size_beyond_the_frame",
-       fli(1, {frame_of(2, concat({chunk_sized(5000, CHUNK_DELTA_FLI, marker_data(0, 1)), second}))}), 8,
-       4, 0, 0, marker_0_1},
+       fli(1,
+           {frame_of(2, concat({chunk_sized(5000, CHUNK_DELTA_FLI, marker_data(0, 1)), second}))}),
+       8, 4, 0, 0, marker_0_1},
       {"chunk_size_near_2_to_the_32",
-       fli(1, {frame_of(2, concat({chunk_sized(0xFFFFFFFA, CHUNK_DELTA_FLI, marker_data(0, 1)), second}))}),
+       fli(1, {frame_of(2, concat({chunk_sized(0xFFFFFFFA, CHUNK_DELTA_FLI, marker_data(0, 1)),
+                                   second}))}),
        8, 4, 0, 0, marker_0_1},
       {"chunk_sizes_exact", fli(1, {frame_of(2, concat({marker_chunk(0, 1), second}))}), 8, 4, 0, 0,
        markers_0_1_and_1_2},
       {"chunk_count_beyond_the_data", fli(1, {frame_of(500, marker_chunk(0, 1))}), 8, 4, 0, 0,
        marker_0_1},
-      {"chunk_count_above_32767", fli(1, {frame_of(40000, marker_chunk(0, 1))}), 8, 4, 0, 0, nullptr},
+      {"chunk_count_above_32767", fli(1, {frame_of(40000, marker_chunk(0, 1))}), 8, 4, 0, 0,
+       nullptr},
       {"chunk_header_cut_short", fli(1, {frame_of(1, {12, 0, 0})}), 8, 4, 0, 0, nullptr},
   };
 }
@@ -209,51 +229,63 @@ std::vector<HostileFixture> chunk_fixtures() {
 std::vector<HostileFixture> colour_fixtures() {
   return {
       {"colour_packet_past_entry_255",
-       fli(1, {frame_record({chunk(CHUNK_COLOR_64,
-                                   color_data({{250, 10, {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6,
-                                                          7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10, 10}}}))})}),
+       fli(1, {frame_record({chunk(
+                  CHUNK_COLOR_64,
+                  color_data({{250, 10, {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5,  5,  5,
+                                         6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10, 10}}}))})}),
        8, 4, 0, 0, entries_250_to_3},
       {"colour_packet_count_0_is_256",
-       fli(1, {frame_record({chunk(CHUNK_COLOR_64, full_palette_data(sequence(768, six_bit_ramp)))})}), 8,
-       4, 0, 0, all_256_entries},
-      {"colour_chunk_of_no_packets", fli(1, {frame_record({chunk(CHUNK_COLOR_64, words({0}, {0, 0, 9, 9, 9}))})}),
-       8, 4, 0, 0, nullptr},
+       fli(1,
+           {frame_record({chunk(CHUNK_COLOR_64, full_palette_data(sequence(768, six_bit_ramp)))})}),
+       8, 4, 0, 0, all_256_entries},
+      {"colour_chunk_of_no_packets",
+       fli(1, {frame_record({chunk(CHUNK_COLOR_64, words({0}, {0, 0, 9, 9, 9}))})}), 8, 4, 0, 0,
+       nullptr},
       {"colour_packets_beyond_the_data",
-       flc(1, {frame_record({chunk(CHUNK_COLOR_256, words({3}, {0, 2, 255, 0, 128, 4, 8, 12}))})}), 8, 4,
-       0, 0, entries_0_and_1_of_256},
+       flc(1, {frame_record({chunk(CHUNK_COLOR_256, words({3}, {0, 2, 255, 0, 128, 4, 8, 12}))})}),
+       8, 4, 0, 0, entries_0_and_1_of_256},
       {"colour_triples_cut_short",
-       flc(1, {frame_record({chunk(CHUNK_COLOR_256, words({1}, {0, 200, 255, 0, 128, 4, 8, 12, 9}))})}), 8,
-       4, 0, 0, entries_0_and_1_of_256},
+       flc(1, {frame_record(
+                  {chunk(CHUNK_COLOR_256, words({1}, {0, 200, 255, 0, 128, 4, 8, 12, 9}))})}),
+       8, 4, 0, 0, entries_0_and_1_of_256},
   };
 }
 
 std::vector<HostileFixture> pixel_fixtures() {
   Bytes ten_lines = words({1000});
-  for (unsigned y = 1; y <= 10; ++y) put_bytes(ten_lines, words({1}, {0, 1, static_cast<uint8_t>(y), static_cast<uint8_t>(y)}));
+  for (unsigned y = 1; y <= 10; ++y)
+    put_bytes(ten_lines, words({1}, {0, 1, static_cast<uint8_t>(y), static_cast<uint8_t>(y)}));
   return {
-      {"delta_flc_line_count_beyond_the_height", flc(1, {frame_record({chunk(CHUNK_DELTA_FLC, ten_lines)})}),
-       8, 4, 0, 0, ten_delta_flc_rows},
+      {"delta_flc_line_count_beyond_the_height",
+       flc(1, {frame_record({chunk(CHUNK_DELTA_FLC, ten_lines)})}), 8, 4, 0, 0, ten_delta_flc_rows},
       {"delta_flc_line_skip_past_the_bottom",
-       flc(1, {frame_record({chunk(CHUNK_DELTA_FLC, words({2, 0xC000, 1}, {0, 0xFF, 9, 9, 1, 0, 0xFF, 9, 9})),
-                             marker_chunk(3, 9)})}),
+       flc(1, {frame_record(
+                  {chunk(CHUNK_DELTA_FLC, words({2, 0xC000, 1}, {0, 0xFF, 9, 9, 1, 0, 0xFF, 9, 9})),
+                   marker_chunk(3, 9)})}),
        8, 4, 0, 0, marker_only},
       {"delta_flc_column_skip_past_the_row_end",
-       flc(1, {frame_record({chunk(CHUNK_DELTA_FLC, words({2, 3}, {255, 0xFF, 5, 5, 255, 0xFF, 5, 5, 255, 0xFF, 5, 5,
-                                                                  1, 0, 0, 1, 6, 7}))})}),
+       flc(1, {frame_record(
+                  {chunk(CHUNK_DELTA_FLC, words({2, 3}, {255, 0xFF, 5, 5, 255, 0xFF, 5, 5, 255,
+                                                         0xFF, 5, 5, 1, 0, 0, 1, 6, 7}))})}),
        8, 4, 0, 0, second_delta_flc_row},
       {"delta_flc_last_pixel_then_top_bit_word",
-       flc(1, {frame_record({chunk(CHUNK_DELTA_FLC, words({1, 0x8005, 0xFFFF}, {0, 1, 1, 2, 1, 0xFF, 3, 4}))})}), 8,
-       4, 0, 0, last_pixel_and_two_packets},
+       flc(1, {frame_record({chunk(CHUNK_DELTA_FLC,
+                                   words({1, 0x8005, 0xFFFF}, {0, 1, 1, 2, 1, 0xFF, 3, 4}))})}),
+       8, 4, 0, 0, last_pixel_and_two_packets},
       {"delta_flc_line_count_negative",
-       flc(1, {frame_record({chunk(CHUNK_DELTA_FLC, words({0xFFFF, 1}, {0, 1, 9, 9}))})}), 8, 4, 0, 0, nullptr},
+       flc(1, {frame_record({chunk(CHUNK_DELTA_FLC, words({0xFFFF, 1}, {0, 1, 9, 9}))})}), 8, 4, 0,
+       0, nullptr},
       {"delta_fli_first_line_beyond_the_height",
-       fli(1, {frame_record({chunk(CHUNK_DELTA_FLI, words({30000, 1}, {1, 0, 1, 9}))})}), 8, 4, 0, 0, nullptr},
+       fli(1, {frame_record({chunk(CHUNK_DELTA_FLI, words({30000, 1}, {1, 0, 1, 9}))})}), 8, 4, 0,
+       0, nullptr},
       {"delta_fli_negative_line_count",
-       fli(1, {frame_record({chunk(CHUNK_DELTA_FLI, words({0, 0xFFFB}, {1, 0, 1, 9}))})}), 8, 4, 0, 0, nullptr},
-      {"byte_run_counts_all_zero", fli(1, {frame_record({chunk(CHUNK_BYTE_RUN, Bytes(200, 0))})}), 8, 4, 0, 0,
-       nullptr},
+       fli(1, {frame_record({chunk(CHUNK_DELTA_FLI, words({0, 0xFFFB}, {1, 0, 1, 9}))})}), 8, 4, 0,
+       0, nullptr},
+      {"byte_run_counts_all_zero", fli(1, {frame_record({chunk(CHUNK_BYTE_RUN, Bytes(200, 0))})}),
+       8, 4, 0, 0, nullptr},
       {"byte_run_data_ends_mid_line",
-       fli(1, {frame_record({chunk(CHUNK_BYTE_RUN, {0, 3, 7, 0xFE, 1, 2})})}), 8, 4, 0, 0, broken_byte_run_line},
+       fli(1, {frame_record({chunk(CHUNK_BYTE_RUN, {0, 3, 7, 0xFE, 1, 2})})}), 8, 4, 0, 0,
+       broken_byte_run_line},
       {"literal_shorter_than_the_picture",
        flc(1, {frame_record({chunk(CHUNK_LITERAL, sequence(12, counting))})}), 8, 4, 0, 0,
        literal_row_and_a_half},
@@ -266,11 +298,12 @@ void expect_pixel(ExpectedScreen& screen, int x, int y, uint8_t value) {
   const int sx = screen.origin_x + x;
   const int sy = screen.origin_y + y;
   if (sx < 0 || sy < 0 || sx >= SCREEN_WIDTH || sy >= SCREEN_HEIGHT) return;
-  screen.pixels[static_cast<size_t>(sy * SCREEN_WIDTH + sx)] = value;
+  screen.pixels[static_cast<size_t>(sy) * SCREEN_WIDTH + static_cast<size_t>(sx)] = value;
 }
 
 void expect_row(ExpectedScreen& screen, int x, int y, const std::vector<uint8_t>& values) {
-  for (size_t i = 0; i < values.size(); ++i) expect_pixel(screen, x + static_cast<int>(i), y, values[i]);
+  for (size_t i = 0; i < values.size(); ++i)
+    expect_pixel(screen, x + static_cast<int>(i), y, values[i]);
 }
 
 void expect_rect(ExpectedScreen& screen, int x, int y, int width, int height, uint8_t value) {
@@ -288,7 +321,8 @@ void expect_colour(ExpectedScreen& screen, int entry, uint8_t red, uint8_t green
 
 std::vector<HostileFixture> hostile_fixtures() {
   std::vector<HostileFixture> all;
-  for (auto part : {header_fixtures, frame_fixtures, chunk_fixtures, colour_fixtures, pixel_fixtures}) {
+  for (auto part :
+       {header_fixtures, frame_fixtures, chunk_fixtures, colour_fixtures, pixel_fixtures}) {
     std::vector<HostileFixture> rows = part();
     all.insert(all.end(), rows.begin(), rows.end());
   }

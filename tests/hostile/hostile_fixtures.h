@@ -29,12 +29,12 @@ void expect_colour(ExpectedScreen& screen, int entry, uint8_t red, uint8_t green
 
 struct HostileFixture {
   const char* name;
-  Bytes flic;  // what follows the stand-in image
-  int16_t width;   // the header's, for centring the expectation
+  Bytes flic;     // what follows the stand-in image
+  int16_t width;  // the header's, for centring the expectation
   int16_t height;
   ResultCode open_result;
-  ResultCode play_result;            // only looked at when the open succeeded
-  void (*expect)(ExpectedScreen&);   // null: nothing drawn and no colour changed
+  ResultCode play_result;           // only looked at when the open succeeded
+  void (*expect)(ExpectedScreen&);  // null: nothing drawn and no colour changed
 };
 
 std::vector<HostileFixture> hostile_fixtures();

@@ -31,8 +31,9 @@ ExpectedScreen expected_screen(const HostileFixture& fixture, const PlayOutcome&
 std::string first_difference(const ExpectedScreen& expected, const PlayOutcome& outcome) {
   for (size_t i = 0; i < expected.pixels.size() && i < outcome.pixels.size(); ++i) {
     if (expected.pixels[i] != outcome.pixels[i]) {
-      return "screen (" + std::to_string(i % SCREEN_WIDTH) + ", " + std::to_string(i / SCREEN_WIDTH) +
-             ") is " + std::to_string(outcome.pixels[i]) + ", want " + std::to_string(expected.pixels[i]);
+      return "screen (" + std::to_string(i % SCREEN_WIDTH) + ", " +
+             std::to_string(i / SCREEN_WIDTH) + ") is " + std::to_string(outcome.pixels[i]) +
+             ", want " + std::to_string(expected.pixels[i]);
     }
   }
   for (size_t i = 0; i < expected.dac.size() && i < outcome.dac_after.size(); ++i) {
@@ -49,7 +50,8 @@ TEST_P(HostileFile, EndsAsDefinedAndDrawsOnlyOnTheSurface) {
   const std::string path = temp_file_path(fixture.name);
   PlayBounds bounds;
   bounds.key_at_ms = 10000;
-  const PlayOutcome outcome = play_program_file(path, fixture.flic.data(), fixture.flic.size(), bounds);
+  const PlayOutcome outcome =
+      play_program_file(path, fixture.flic.data(), fixture.flic.size(), bounds);
   remove_file(path);
 
   EXPECT_EQ(outcome.open_result, fixture.open_result);
@@ -62,7 +64,9 @@ TEST_P(HostileFile, EndsAsDefinedAndDrawsOnlyOnTheSurface) {
   EXPECT_EQ(outcome_hash(outcome), outcome_hash(wanted)) << first_difference(expected, outcome);
 }
 
-std::string fixture_name(const ::testing::TestParamInfo<HostileFixture>& info) { return info.param.name; }
+std::string fixture_name(const ::testing::TestParamInfo<HostileFixture>& info) {
+  return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileFile, ::testing::ValuesIn(hostile_fixtures()), fixture_name);
 

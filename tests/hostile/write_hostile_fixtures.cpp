@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   for (const HostileFixture& fixture : hostile_fixtures()) {
     const std::string path = std::string(argv[1]) + "/" + fixture.name;
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(fixture.flic.data(), 1, fixture.flic.size(), file) != fixture.flic.size()) {
+    if (file == nullptr ||
+        std::fwrite(fixture.flic.data(), 1, fixture.flic.size(), file) != fixture.flic.size()) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       if (file != nullptr) std::fclose(file);
       return 1;

@@ -30,10 +30,13 @@ bool read_bytes(const std::string& path, Bytes& bytes) {
 }
 
 uint32_t u32_at(const Bytes& b, size_t at) {
-  return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<uint32_t>(b[at + 3]) << 24;
+  return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) |
+         static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-Bytes first(const Bytes& bytes, size_t count) { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(count)); }
+Bytes first(const Bytes& bytes, size_t count) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(count));
+}
 
 // An RGB picture whose colours stay apart after the cut to 6 bits: `colours` of them in turn.
 bool write_picture(const std::string& path, int width, int height, int colours) {
@@ -75,12 +78,15 @@ int main(int argc, char** argv) {
   const size_t frame2_size = u32_at(flic, frame2);
   Bytes png;
   const bool ok =
-      write_bytes(dir + "/good.fli", flic) && write_bytes(dir + "/truncated.fli", first(flic, frame2 + 3)) &&
+      write_bytes(dir + "/good.fli", flic) &&
+      write_bytes(dir + "/truncated.fli", first(flic, frame2 + 3)) &&
       write_bytes(dir + "/body_cut.fli", first(flic, frame2 + 16 + (frame2_size - 16) / 2)) &&
       write_bytes(dir + "/cut_header.fli", first(flic, 60)) &&
       write_bytes(dir + "/not_a_flic.fli", {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'}) &&
-      write_picture(dir + "/frame_8x4.png", 8, 4, 3) && write_picture(dir + "/frame_9x4.png", 9, 4, 3) &&
-      write_picture(dir + "/many_colours.png", 8, 40, 300) && read_bytes(dir + "/frame_8x4.png", png) &&
+      write_picture(dir + "/frame_8x4.png", 8, 4, 3) &&
+      write_picture(dir + "/frame_9x4.png", 9, 4, 3) &&
+      write_picture(dir + "/many_colours.png", 8, 40, 300) &&
+      read_bytes(dir + "/frame_8x4.png", png) &&
       write_bytes(dir + "/truncated.png", first(png, png.size() / 2)) &&
       write_bytes(dir + "/not_a_png.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g', '\n'});
   // A folder where a file is wanted: it opens but cannot be read, even for root.
