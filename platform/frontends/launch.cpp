@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int CANNOT_START = 1;
-
 int run_plain(Machine& machine, ProgramEntry entry, int argc, char** argv) {
   HeadlessOptions options{};
   options.plain_console = true;
@@ -59,8 +57,10 @@ int run_on(FrontendKind kind, Machine& machine, ProgramEntry entry, int argc, ch
 LaunchOptions default_launch_options() {
   LaunchOptions options{};
   options.title = "Glimmerhold";
+  options.name = "glimmerhold";
   options.hold_final_screen = true;
   options.print_final_screen = true;
+  options.plain_allowed = true;
   return options;
 }
 
@@ -75,11 +75,16 @@ int launch_program_with(ProgramEntry entry, int argc, char** argv, const LaunchO
   if (candidates.bad_request) {
     std::fprintf(stderr, "glimmerhold: GLIMMERHOLD_FRONTEND is '%s'; use window, terminal or plain\n",
                  requested);
-    return CANNOT_START;
+    return LAUNCH_FAILED_STATUS;
   }
   MachineConfig config = default_machine_config();
   config.real_clock = true;
   for (int i = 0; i < candidates.count; ++i) {
+    bool asked_for = requested != nullptr && requested[0] != '\0';
+    if (candidates.kinds[i] == FrontendKind::PLAIN && !options.plain_allowed && !asked_for) {
+      std::fprintf(stderr, "%s: no display and no terminal to show it on\n", options.name);
+      return LAUNCH_FAILED_STATUS;
+    }
     // The BIOS reads the time of day when the machine is switched on.
     config.start_ticks = bios_ticks_now();
     Machine* machine = create_machine(config);
@@ -87,5 +92,5 @@ int launch_program_with(ProgramEntry entry, int argc, char** argv, const LaunchO
     destroy_machine(machine);
     if (status >= 0) return status;
   }
-  return CANNOT_START;
+  return LAUNCH_FAILED_STATUS;
 }

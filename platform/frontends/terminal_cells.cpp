@@ -1,9 +1,9 @@
 #include "platform/frontends/terminal_cells.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
-#include "platform/frontends/area_scale.h"
 #include "platform/frontends/picture_fit.h"
 
 namespace {
@@ -65,16 +65,34 @@ void build_text(const ScreenState& state, TerminalGrid& grid, TerminalCursor& cu
   cursor.visible = cursor.row < grid.rows && cursor.column < grid.columns;
 }
 
-void build_mode_13h(const ScreenState& state, int cell_width, int cell_height, TerminalGrid& grid) {
-  ScreenPicture picture;
-  render_screen_state(state, picture);
+void build_mode_13h(const ScreenState& state, int cell_width, int cell_height,
+                    TerminalGridWork& work, TerminalGrid& grid) {
+  ScreenPicture& picture = work.picture;
+  render_mode_13h(state, picture);
   PictureRect fit = fit_half_blocks(grid.columns, grid.rows, cell_width, cell_height);
-  RgbImage reduced;
-  scale_by_area(picture.rgb.data(), picture.width, picture.height, fit.width, fit.height, reduced);
-  put_half_blocks(reduced.rgb.data(), reduced.width, reduced.height, fit.x, fit.y, grid);
+  prepare_area_scaler(work.scaler, picture.width, picture.height, fit.width, fit.height);
+  scale_source_rows(work.scaler, picture.rgb.data(), 0, picture.height - 1);
+  work.reduced.resize(size_t(fit.width) * fit.height * 3);
+  scale_output_rows(work.scaler, 0, fit.height - 1, work.reduced.data(), size_t(fit.width) * 3,
+                    PixelLayout::RGB24);
+  put_half_blocks(work.reduced.data(), fit.width, fit.height, fit.x, fit.y, grid);
 }
 
 }  // namespace
+
+void render_mode_13h(const ScreenState& state, ScreenPicture& out) {
+  uint8_t lookup[256][3];
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) lookup[i][c] = dac_to_8bit(state.dac[i * 3 + c]);
+  }
+  out.width = MODE_13H_WIDTH;
+  out.height = MODE_13H_HEIGHT;
+  size_t pixels = size_t(out.width) * out.height;
+  out.rgb.resize(pixels * 3);
+  size_t n = std::min(pixels, state.memory.size());
+  uint8_t* p = out.rgb.data();
+  for (size_t i = 0; i < n; ++i, p += 3) std::memcpy(p, lookup[state.memory[i]], 3);
+}
 
 bool same_cell(const TerminalCell& a, const TerminalCell& b) {
   return a.glyph == b.glyph && std::memcmp(a.fg, b.fg, 3) == 0 && std::memcmp(a.bg, b.bg, 3) == 0;
@@ -95,11 +113,12 @@ void put_half_blocks(const uint8_t* rgb, int width, int height, int x, int y, Te
 }
 
 void build_terminal_grid(const ScreenState& state, int columns, int rows, int cell_width,
-                         int cell_height, TerminalGrid& grid, TerminalCursor& cursor) {
+                         int cell_height, TerminalGridWork& work, TerminalGrid& grid,
+                         TerminalCursor& cursor) {
   clear_grid(grid, columns, rows);
   cursor = TerminalCursor{false, 0, 0};
   if (state.mode == 0x13) {
-    build_mode_13h(state, cell_width, cell_height, grid);
+    build_mode_13h(state, cell_width, cell_height, work, grid);
   } else {
     build_text(state, grid, cursor);
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/frontends/area_scale.h"
 #include "platform/vga_render.h"
 
 constexpr char32_t UPPER_HALF_BLOCK = U'\u2580';
@@ -27,12 +28,23 @@ struct TerminalCursor {
   int column;
 };
 
+// What building a grid works with, kept from one picture to the next.
+struct TerminalGridWork {
+  ScreenPicture picture;
+  AreaScaler scaler;
+  std::vector<uint8_t> reduced;
+};
+
 bool same_cell(const TerminalCell& a, const TerminalCell& b);
 
 // Fills a grid of the terminal's size with the picture of `state`, centred, black around it.
 // `cell_width`/`cell_height` are the terminal's cell size in pixels (0 when unknown).
 void build_terminal_grid(const ScreenState& state, int columns, int rows, int cell_width,
-                         int cell_height, TerminalGrid& grid, TerminalCursor& cursor);
+                         int cell_height, TerminalGridWork& work, TerminalGrid& grid,
+                         TerminalCursor& cursor);
+
+// The mode-13h picture, as render_screen_state gives it, through a colour table of the DAC.
+void render_mode_13h(const ScreenState& state, ScreenPicture& out);
 
 // The half-block cells of an RGB picture already reduced to `width` x `height` pixels (height
 // even), placed at (x, y) cells in the grid.

@@ -12,13 +12,14 @@
 namespace {
 
 constexpr int64_t WAIT_GRAIN_NS = 1'000'000;
+constexpr int64_t WATCHED_WAIT_NS = 3'000'000;
 constexpr int64_t PAINT_INTERVAL_NS = 1'000'000'000 / TERMINAL_PAINTS_PER_SECOND;
 
 TerminalFrontend& terminal_of(void* state) { return *static_cast<TerminalFrontend*>(state); }
 
 void paint(TerminalFrontend& t) {
   build_terminal_grid(t.state, t.size.columns, t.size.rows, t.size.cell_width, t.size.cell_height,
-                      t.grid, t.cursor);
+                      t.work, t.grid, t.cursor);
   t.out.clear();
   paint_terminal(t.painter, t.grid, t.cursor, t.out);
   if (!t.out.empty()) write_terminal(t.out);
@@ -68,10 +69,9 @@ void read_input(Machine& machine, TerminalFrontend& t) {
 
 void on_retrace(Machine& machine, void* state) {
   TerminalFrontend& t = terminal_of(state);
-  ScreenState now;
-  capture_screen_state(machine, machine.retraces, now);
-  if (!t.have_state || !same_screen_state(now, t.state)) {
-    t.state = std::move(now);
+  capture_screen_state(machine, machine.retraces, t.scratch);
+  if (!t.have_state || !same_screen_state(t.scratch, t.state)) {
+    std::swap(t.state, t.scratch);
     t.have_state = true;
     t.dirty = true;
   }
@@ -88,26 +88,33 @@ void poll_input(Machine& machine, void* state) {
   read_input(machine, t);
 }
 
+// A short wait (the program polling the clock or the keyboard in a loop) just sleeps: input is
+// taken at the next retrace anyway, and asking the terminal each time would cost more than the
+// whole rest of the run. A longer one also ends when a key or a signal comes.
 void wait_real(Machine& machine, void* state, int64_t wake_ns) {
   TerminalFrontend& t = terminal_of(state);
   int64_t deadline = wake_ns;
   if (t.input_count > 0) deadline = std::min(deadline, t.input_since_ns + ESCAPE_TIMEOUT_NS);
-  int64_t left = std::max<int64_t>(0, deadline - steady_now_ns());
-  // Whole milliseconds, as the plain run sleeps: the program's tight polls of the clock and the
-  // keyboard would otherwise wake the process several thousand times a second.
+  int64_t now = steady_now_ns();
+  int64_t left = std::max<int64_t>(0, deadline - now);
+  // Whole milliseconds, as the plain run sleeps: the program's tight polls would otherwise wake
+  // the process several thousand times a second.
   left = (left + WAIT_GRAIN_NS - 1) / WAIT_GRAIN_NS * WAIT_GRAIN_NS;
-  pollfd fds[2] = {{terminal_signal_fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-  nfds_t count = t.input_closed ? 1 : 2;
-  timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
-  int ready = ppoll(fds, count, &timeout, nullptr);
-  // Most wakes are the machine's own timing: only look at what has something to say.
-  if (ready > 0 && fds[0].revents != 0) handle_signals(t);
-  if (ready > 0 && count == 2) {
-    short input = fds[1].revents;
-    if ((input & POLLIN) != 0) {
-      read_input(machine, t);
-    } else if ((input & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      t.input_closed = true;  // the terminal is gone; SIGHUP follows
+  if (left < WATCHED_WAIT_NS) {
+    sleep_until_ns(now + left);
+  } else {
+    pollfd fds[2] = {{terminal_signal_fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    nfds_t count = t.input_closed ? 1 : 2;
+    timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+    int ready = ppoll(fds, count, &timeout, nullptr);
+    if (ready > 0 && fds[0].revents != 0) handle_signals(t);
+    if (ready > 0 && count == 2) {
+      short input = fds[1].revents;
+      if ((input & POLLIN) != 0) {
+        read_input(machine, t);
+      } else if ((input & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        t.input_closed = true;  // the terminal is gone; SIGHUP follows
+      }
     }
   }
   if (t.input_count > 0) decode_input(machine, t, steady_now_ns());

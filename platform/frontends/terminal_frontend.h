@@ -17,8 +17,10 @@ struct TerminalFrontend {
   TerminalSize size;
   TerminalPainter painter;
   TerminalGrid grid;
+  TerminalGridWork work;
   TerminalCursor cursor;
   ScreenState state;
+  ScreenState scratch;  // the newest capture, compared with `state`
   bool have_state;
   bool dirty;
   int64_t last_paint_ns;

@@ -1,6 +1,5 @@
 #include "platform/frontends/terminal_paint.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -32,11 +31,34 @@ void append_utf8(std::string& out, char32_t c) {
 // again, so a terminal that draws it wider cannot shift the rest of the row.
 bool surely_narrow(char32_t c) { return c < 0x2600; }
 
+void append_number(std::string& out, int value) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < 11);
+  while (n > 0) out += digits[--n];
+}
+
+void append_cursor_position(std::string& out, int row, int column) {
+  out += "\x1b[";
+  append_number(out, row + 1);
+  out += ';';
+  append_number(out, column + 1);
+  out += 'H';
+}
+
+void append_rgb(std::string& out, const uint8_t rgb[3]) {
+  for (int c = 0; c < 3; ++c) {
+    out += ';';
+    append_number(out, rgb[c]);
+  }
+}
+
 void move_to(std::string& out, PenState& pen, int row, int column) {
   if (pen.row == row && pen.column == column) return;
-  char seq[32];
-  std::snprintf(seq, sizeof seq, "\x1b[%d;%dH", row + 1, column + 1);
-  out += seq;
+  append_cursor_position(out, row, column);
   pen.row = row;
   pen.column = column;
 }
@@ -47,18 +69,19 @@ void set_colours(std::string& out, PenState& pen, const TerminalCell& cell) {
   // A space shows no foreground: keep whatever pen is up.
   if (cell.glyph == U' ') fg_same = pen.known;
   if (fg_same && bg_same) return;
-  char seq[48];
-  if (!fg_same && !bg_same) {
-    std::snprintf(seq, sizeof seq, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", cell.fg[0], cell.fg[1],
-                  cell.fg[2], cell.bg[0], cell.bg[1], cell.bg[2]);
-  } else if (!fg_same) {
-    std::snprintf(seq, sizeof seq, "\x1b[38;2;%d;%d;%dm", cell.fg[0], cell.fg[1], cell.fg[2]);
-  } else {
-    std::snprintf(seq, sizeof seq, "\x1b[48;2;%d;%d;%dm", cell.bg[0], cell.bg[1], cell.bg[2]);
+  out += "\x1b[";
+  if (!fg_same) {
+    out += "38;2";
+    append_rgb(out, cell.fg);
+    std::memcpy(pen.fg, cell.fg, 3);
   }
-  out += seq;
-  if (!fg_same) std::memcpy(pen.fg, cell.fg, 3);
-  std::memcpy(pen.bg, cell.bg, 3);
+  if (!bg_same) {
+    if (!fg_same) out += ';';
+    out += "48;2";
+    append_rgb(out, cell.bg);
+    std::memcpy(pen.bg, cell.bg, 3);
+  }
+  out += 'm';
   pen.known = true;
 }
 
@@ -116,9 +139,8 @@ void paint_terminal(TerminalPainter& painter, const TerminalGrid& wanted,
   if (!cells_sent && cursor_same) return;
   if (!cells_sent) out += "\x1b[?2026h";
   if (cursor.visible) {
-    char seq[48];
-    std::snprintf(seq, sizeof seq, "\x1b[%d;%dH\x1b[?25h", cursor.row + 1, cursor.column + 1);
-    out += seq;
+    append_cursor_position(out, cursor.row, cursor.column);
+    out += "\x1b[?25h";
   } else {
     out += "\x1b[?25l";
   }

@@ -15,11 +15,15 @@
 #include "platform/frontends/window_audio.h"
 #include "platform/frontends/window_keys.h"
 #include "platform/frontends/window_view.h"
+#include "platform/real_time.h"
 #include "platform/vga_render.h"
 
 namespace {
 
 enum UserEventCode : Sint32 { NEW_PICTURE = 1, PROGRAM_ENDED = 2, SOUND_STARTED = 3 };
+
+constexpr int64_t WAIT_GRAIN_NS = 1'000'000;
+constexpr int64_t SOUND_HOLD_NS = 500'000'000;
 
 // Between the two threads, under `lock`.
 struct WindowMailbox {
@@ -41,13 +45,16 @@ struct WindowFrontend {
   std::atomic<bool> program_ended;
   // The machine's thread only.
   ScreenState sent;
+  ScreenState scratch;
   bool have_sent;
+  int64_t last_sound_ns;
   // The window's thread only.
   WindowView view;
   ScreenState shown_state;
   ScreenPicture picture;
   bool have_picture;
-  bool redraw;
+  bool redraw;      // a new picture
+  bool redraw_all;  // the window changed or was uncovered
   int64_t end_ms;
   WindowAudio audio;
 };
@@ -64,15 +71,14 @@ void post(WindowFrontend& w, UserEventCode code) {
 // --- the machine's thread ---
 
 void publish_picture(Machine& machine, WindowFrontend& w, bool force) {
-  ScreenState now;
-  capture_screen_state(machine, machine.retraces, now);
-  if (!force && w.have_sent && same_screen_state(now, w.sent)) return;
+  capture_screen_state(machine, machine.retraces, w.scratch);
+  if (!force && w.have_sent && same_screen_state(w.scratch, w.sent)) return;
   {
     std::lock_guard<std::mutex> hold(w.mailbox.lock);
-    w.mailbox.picture = now;
+    w.mailbox.picture = w.scratch;
     w.mailbox.picture_fresh = true;
   }
-  w.sent = std::move(now);
+  std::swap(w.sent, w.scratch);
   w.have_sent = true;
   if (!w.picture_event_pending.exchange(true)) post(w, NEW_PICTURE);
 }
@@ -92,8 +98,18 @@ void poll_input(Machine& machine, void* state) {
   take_input(machine, w);
 }
 
+// Sleeps end on whole milliseconds, as the plain run's do, while no sound plays: the program's
+// tight polls of the clock and the keyboard would otherwise wake the machine several thousand
+// times a second. While the card plays, every timer interrupt needs its own moment.
+int64_t wake_time(const WindowFrontend& w, int64_t wake_ns) {
+  int64_t now = steady_now_ns();
+  if (now - w.last_sound_ns < SOUND_HOLD_NS || wake_ns <= now) return wake_ns;
+  return now + (wake_ns - now + WAIT_GRAIN_NS - 1) / WAIT_GRAIN_NS * WAIT_GRAIN_NS;
+}
+
 void wait_real(Machine& machine, void* state, int64_t wake_ns) {
   WindowFrontend& w = frontend_of(state);
+  wake_ns = wake_time(w, wake_ns);
   std::unique_lock<std::mutex> hold(w.mailbox.lock);
   auto wake = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(wake_ns));
   w.mailbox.machine_wake.wait_until(hold, wake, [&w] {
@@ -104,6 +120,7 @@ void wait_real(Machine& machine, void* state, int64_t wake_ns) {
 
 void on_sound_sample(Machine&, void* state, MachineTime time, uint8_t sample, bool speaker_on) {
   WindowFrontend& w = frontend_of(state);
+  w.last_sound_ns = steady_now_ns();
   feed_window_audio(w.audio, time, speaker_on ? sample : 128);
   if (!w.sound_event_sent.exchange(true)) post(w, SOUND_STARTED);
 }
@@ -171,11 +188,11 @@ void request_close(WindowFrontend& w) {
 
 void save_screenshot(WindowFrontend& w) {
   if (!w.have_picture) return;
-  std::string name = free_screenshot_name(w.options.title);
+  std::string name = free_screenshot_name(w.options.name);
   if (write_screenshot(w.picture, name)) {
-    std::fprintf(stderr, "glimmerhold: screenshot %s\n", name.c_str());
+    std::fprintf(stderr, "%s: screenshot %s\n", w.options.name, name.c_str());
   } else {
-    std::fprintf(stderr, "glimmerhold: cannot write the screenshot %s\n", name.c_str());
+    std::fprintf(stderr, "%s: cannot write the screenshot %s\n", w.options.name, name.c_str());
   }
 }
 
@@ -208,7 +225,7 @@ void handle_window_event(WindowFrontend& w, const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
-      w.redraw = true;
+      w.redraw_all = true;
       break;
     default:
       break;
@@ -236,7 +253,7 @@ bool handle_event(WindowFrontend& w, const SDL_Event& event) {
       handle_window_event(w, event.window);
       return false;
     case SDL_RENDER_TARGETS_RESET:
-      w.redraw = true;
+      w.redraw_all = true;
       return false;
     case SDL_RENDER_DEVICE_RESET:
       drop_window_textures(w.view);
@@ -291,9 +308,10 @@ void window_loop(WindowFrontend& w, std::thread& machine_thread) {
       if (handle_event(w, event)) done = true;
       got = SDL_PollEvent(&event) == 1;
     }
-    if (w.redraw) {
-      draw_window_view(w.view);
+    if (w.redraw || w.redraw_all) {
+      draw_window_view(w.view, w.redraw_all);
       w.redraw = false;
+      w.redraw_all = false;
     }
     if (w.program_ended && !thread_ended) {
       machine_thread.join();

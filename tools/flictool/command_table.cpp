@@ -7,6 +7,7 @@ const FlictoolCommand FLICTOOL_COMMANDS[] = {
     {"encode", "encode PNG frames as an FLI or FLC file", flictool_encode},
     {"pack", "put a flic behind the program image", flictool_pack},
     {"info", "show a flic's header, its frame records with their chunks, and totals", flictool_info},
+    {"play", "play a flic over and over in the window or the terminal; any key ends it", flictool_play},
     {"frames", "decode every frame of a flic into PNG files, or raw indices and palettes", flictool_frames},
 };
 const int FLICTOOL_COMMAND_COUNT = sizeof(FLICTOOL_COMMANDS) / sizeof(FLICTOOL_COMMANDS[0]);

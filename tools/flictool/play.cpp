@@ -1,0 +1,125 @@
+// flictool play: any FLI or FLC, looped on the virtual PC in the window or the terminal, until a
+// key is pressed.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "devices/playback_devices.h"
+#include "flic/flic_source.h"
+#include "flic/players.h"
+#include "flic/result_text.h"
+#include "platform/frontends/launch.h"
+#include "platform/machine.h"
+#include "platform/program_path.h"
+#include "tools/flictool/commands.h"
+
+namespace {
+
+const char USAGE[] =
+    "usage: flictool play FILE\n"
+    "\n"
+    "Plays FILE, a bare .fli or .flc, over and over at its own speed: frame 1 once, then frame 2\n"
+    "to the ring frame again and again, centred on the 320x200 screen of VGA mode 13h (a larger\n"
+    "flic is cut at the edges). Any key ends it.\n"
+    "\n"
+    "It plays in a window when a display can be opened (Alt+Enter full screen, Print Screen\n"
+    "writes a PNG into the current directory), otherwise in the terminal.\n"
+    "GLIMMERHOLD_FRONTEND=window, terminal or plain picks one.\n"
+    "\n"
+    "Exits with 0 after a key, 1 when FILE cannot be read or is not a flic or one of its frames\n"
+    "is bad (one line on standard error says why), 2 for bad arguments.\n";
+
+constexpr int FAILURE_STATUS = 1;
+constexpr int USAGE_STATUS = 2;
+
+// What the program on the machine found; read once the machine has stopped.
+struct PlayOutcome {
+  ResultCode result;
+  char message[160];
+};
+
+PlayOutcome g_outcome;
+
+void note_failure(ResultCode result) {
+  g_outcome.result = result;
+  std::snprintf(g_outcome.message, sizeof g_outcome.message, "%s", result_text(result));
+}
+
+// The program on the virtual PC: argv[1] is the flic.
+int play_program(int argc, char** argv) {
+  if (argc < 2) return FAILURE_STATUS;
+  PlaybackDevices devices{};
+  ResultCode result = open_playback_devices(devices);
+  if (result < 0) {
+    note_failure(result);
+    return FAILURE_STATUS;
+  }
+  FlicReader reader{};
+  result = open_flic_source_at(&reader, argv[1], 0);
+  if (result >= 0) {
+    center_flic_on_surface(reader, devices.display);
+    result = play_flic_repeating(reader, devices);
+    close_flic_source(reader);
+  }
+  close_playback_devices(devices);
+  if (result < 0 && result != RESULT_KEY_PRESSED) {
+    note_failure(result);
+    return FAILURE_STATUS;
+  }
+  return 0;
+}
+
+// Opens the flic once on a machine of its own, so that a missing or broken file is reported
+// before any window or terminal screen comes up.
+bool check_flic(const std::string& path) {
+  Machine* machine = create_machine(default_machine_config());
+  Machine* previous = make_machine_current(machine);
+  FlicReader reader{};
+  ResultCode result = open_flic_source_at(&reader, path.c_str(), 0);
+  if (result >= 0) {
+    close_flic_source(reader);
+  } else {
+    std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), result_text(result));
+  }
+  make_machine_current(previous);
+  destroy_machine(machine);
+  return result >= 0;
+}
+
+}  // namespace
+
+int flictool_play(int argc, char** argv) {
+  std::string path;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(USAGE, stdout);
+      return 0;
+    }
+    if ((arg.size() > 1 && arg[0] == '-') || !path.empty()) {
+      std::fprintf(stderr, "flictool play: unexpected argument '%s'\n%s", arg.c_str(), USAGE);
+      return USAGE_STATUS;
+    }
+    path = arg;
+  }
+  if (path.empty()) {
+    std::fputs(USAGE, stderr);
+    return USAGE_STATUS;
+  }
+  path = absolute_path(path);
+  if (!check_flic(path)) return FAILURE_STATUS;
+
+  LaunchOptions options = default_launch_options();
+  options.title = "flictool play";
+  options.name = "flictool-play";
+  options.hold_final_screen = false;
+  options.print_final_screen = false;
+  options.plain_allowed = false;  // nobody could press the key that ends it
+  g_outcome = PlayOutcome{};
+  char* program_argv[] = {path.data(), path.data(), nullptr};
+  int status = launch_program_with(play_program, 2, program_argv, options);
+  if (g_outcome.result < 0) {
+    std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), g_outcome.message);
+  }
+  return status;
+}
