@@ -18,7 +18,7 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
 done
 shift
 errors=$(mktemp)
-"$@" > /dev/null 2> "$errors"
+"$@" < /dev/null > /dev/null 2> "$errors"
 status=$?
 fail=0
 if [ "$status" -eq 0 ]; then
