@@ -1,0 +1,60 @@
+// picture_match A.png B.png [LIMIT]: how far two pictures of the monitor are apart once both are
+// brought to 320x240 (4:3) by area; exit 0 when the root-mean-square difference (0..255) is at
+// most LIMIT (default 8). With --size A.png it prints the width and height instead.
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/frontends/area_scale.h"
+
+namespace {
+
+bool read_rgb(const char* path, RgbImage& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path) == 0) {
+    std::fprintf(stderr, "picture_match: %s: %s\n", path, png.message);
+    return false;
+  }
+  png.format = PNG_FORMAT_RGB;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) == 0) {
+    std::fprintf(stderr, "picture_match: %s: %s\n", path, png.message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--size") == 0) {
+    RgbImage image;
+    if (!read_rgb(argv[2], image)) return 2;
+    std::printf("%d %d\n", image.width, image.height);
+    return 0;
+  }
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: picture_match A.png B.png [LIMIT] | --size A.png\n");
+    return 2;
+  }
+  double limit = argc > 3 ? std::atof(argv[3]) : 8.0;
+  RgbImage a, b, sa, sb;
+  if (!read_rgb(argv[1], a) || !read_rgb(argv[2], b)) return 2;
+  scale_by_area(a.rgb.data(), a.width, a.height, 320, 240, sa);
+  scale_by_area(b.rgb.data(), b.width, b.height, 320, 240, sb);
+  double sum = 0;
+  for (size_t i = 0; i < sa.rgb.size(); ++i) {
+    double d = double(sa.rgb[i]) - double(sb.rgb[i]);
+    sum += d * d;
+  }
+  double rms = std::sqrt(sum / double(sa.rgb.size()));
+  std::printf("rms %.2f\n", rms);
+  return rms <= limit ? 0 : 1;
+}

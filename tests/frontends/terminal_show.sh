@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The show in a terminal, run inside tmux: the prompt appears in 24-bit colour, a key goes on,
+# the credits are left on the normal screen at the end; Ctrl+C at the prompt breaks the program
+# and SIGTERM kills it, and either way the terminal's settings (stty -g) are what they were
+# before; flictool play shows half blocks and ends on a key.
+# usage: terminal_show.sh GLIMMERHOLD FLICTOOL WORKDIR [FLIC]
+set -u
+GLIMMERHOLD=$1 FLICTOOL=$2 WORK=$3 FLIC=${4:-}
+SKIP=77
+
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit $SKIP; }
+
+rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
+SOCKET="glimmerhold-test-$$"
+tmux_() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+cleanup() { tmux_ kill-server 2>/dev/null; }
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen:"
+  tmux_ capture-pane -p -t run 2>/dev/null
+  exit 1
+}
+
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.2
+  done
+}
+screen_has() { tmux_ capture-pane -p -t run 2>/dev/null | grep -q -- "$1"; }
+finished() { test -s "$1.status"; }
+
+# Runs a command in a fresh tmux session through a wrapper that records the terminal settings
+# before and after it, its exit status and its process id.
+start() {
+  local name=$1; shift
+  cat >"$name.sh" <<WRAP
+#!/usr/bin/env bash
+cd "$WORK"
+stty -g >$name.before
+"\$@" </dev/tty &
+echo \$! >$name.pid
+wait \$!
+echo \$? >$name.status
+stty -g >$name.after
+sleep 120
+WRAP
+  chmod +x "$name.sh"
+  tmux_ kill-session -t run 2>/dev/null
+  tmux_ new-session -d -s run -x 100 -y 30 \
+    "env LANG=C.UTF-8 GLIMMERHOLD_FRONTEND=terminal ./$name.sh $(printf '%q ' "$@")"
+}
+
+settings_kept() {
+  cmp -s "$1.before" "$1.after" || fail "$1: stty -g was '$(cat "$1.before")', is '$(cat "$1.after")'"
+}
+
+# --- the show ---
+start show "$GLIMMERHOLD"
+wait_for 10 screen_has "Hit Something" || fail "no prompt"
+tmux_ capture-pane -e -p -t run | grep -q '38;2;' || fail "no 24-bit colour in the picture"
+[ "$(tmux_ display -p -t run '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
+tmux_ send-keys -t run Space
+wait_for 5 eval '! screen_has "Hit Something"' || fail "the key did not get past the prompt"
+sleep 3
+tmux_ send-keys -t run x  # ends the animation, when there is one
+wait_for 25 finished show || fail "the show did not end"
+[ "$(cat show.status)" = 0 ] || fail "exit status $(cat show.status)"
+settings_kept show
+[ "$(tmux_ display -p -t run '#{alternate_on}')" = 0 ] || fail "left on the alternate screen"
+screen_has "Coding by      : Tavilorn" || screen_has "Had troubles with" || fail "no credits left"
+echo "show: ended with status 0, the last screen left on the terminal:"
+tmux_ capture-pane -p -t run | sed '/^$/d'
+
+# --- Ctrl+C at the prompt ---
+start break "$GLIMMERHOLD"
+wait_for 10 screen_has "Hit Something" || fail "no prompt for the break"
+tmux_ send-keys -t run C-c
+wait_for 5 finished break || fail "Ctrl+C did not end the program"
+[ "$(cat break.status)" = 130 ] || fail "break: exit status $(cat break.status)"
+settings_kept break
+screen_has "Hit Something... ^C" || fail "break: no ^C on the last screen"
+echo "break: status 130, terminal settings kept"
+
+# --- SIGTERM ---
+start term "$GLIMMERHOLD"
+wait_for 10 screen_has "Hit Something" || fail "no prompt for SIGTERM"
+kill -TERM "$(cat term.pid)"
+wait_for 5 finished term || fail "SIGTERM did not end the program"
+[ "$(cat term.status)" = 143 ] || fail "term: exit status $(cat term.status)"
+settings_kept term
+[ "$(tmux_ display -p -t run '#{alternate_on}')" = 0 ] || fail "term: left on the alternate screen"
+echo "term: killed by SIGTERM, terminal settings kept"
+
+# --- flictool play ---
+if [ -n "$FLIC" ]; then
+  start play "$FLICTOOL" play "$FLIC"
+  wait_for 10 screen_has "▀" || fail "flictool play shows no half blocks"
+  tmux_ send-keys -t run q
+  wait_for 5 finished play || fail "a key did not end flictool play"
+  [ "$(cat play.status)" = 0 ] || fail "play: exit status $(cat play.status)"
+  settings_kept play
+  echo "play: half blocks, a key ended it"
+fi
+echo PASS

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The show in the SDL window on an Xvfb display of its own: the window opens, its picture at the
+# prompt is the headless recorder's picture of the same moment, the screenshot key writes a 4:3
+# PNG of it, a key sent with xdotool gets past the prompt, the credits stay up until a key and
+# are printed to standard output; closing the window ends the program at once and prints
+# nothing; flictool play ends on a key.
+# usage: window_show.sh GLIMMERHOLD FLICTOOL PICTURE_MATCH CLOSE_WINDOW WORKDIR [FLIC]
+set -u
+GLIMMERHOLD=$1 FLICTOOL=$2 MATCH=$3 CLOSE=$4 WORK=$5 FLIC=${6:-}
+SKIP=77
+
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
+done
+
+rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# waits up to $1 seconds for the command in the rest of the arguments to succeed
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.2
+  done
+}
+
+# The headless picture at the prompt: the program waits there from about 1.8 s until the key at
+# 3 s; the last still before the key.
+"$FLICTOOL" capture ref --program "$GLIMMERHOLD" --key 3000:enter --key 8000:space >/dev/null ||
+  fail "headless capture"
+key_us=$(grep -m1 '"event":"key"' ref/events.jsonl | sed 's/.*"t_ms":\([0-9.]*\).*/\1/' |
+         awk '{printf "%010d", $1 * 1000}')
+reference=""
+for still in ref/stills/*.png; do
+  [ "$(basename "$still" .png)" \< "$key_us" ] && reference=$still
+done
+[ -n "$reference" ] || fail "no still before the key at $key_us us"
+echo "reference picture: $reference"
+
+Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>display.txt 2>xvfb.log &
+pids+=($!)
+wait_for 10 test -s display.txt || fail "Xvfb did not start"
+export DISPLAY=":$(cat display.txt)"
+export GLIMMERHOLD_FRONTEND=window
+
+window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+have_window() { [ -n "$(window_of "$1")" ]; }
+grab() { import -window "$1" "png:$2" 2>/dev/null; }
+running() { kill -0 "$1" 2>/dev/null; }
+stopped() { ! running "$1"; }
+
+# --- the show to its end ---
+"$GLIMMERHOLD" >show.out 2>show.err &
+show=$!
+pids+=($show)
+wait_for 10 have_window Glimmerhold || fail "no window"
+wid=$(window_of Glimmerhold)
+matches_prompt() { grab "$wid" now.png && "$MATCH" now.png "$reference" 6 >match.txt; }
+wait_for 15 matches_prompt || fail "the window never showed the prompt picture ($(cat match.txt))"
+echo "window at the prompt: $(cat match.txt)"
+
+xdotool key --window "$wid" Print
+wait_for 5 compgen -G 'glimmerhold-*.png' >/dev/null || fail "no screenshot written"
+shot=$(compgen -G 'glimmerhold-*.png' | head -1)
+[ "$("$MATCH" --size "$shot")" = "1600 1200" ] || fail "screenshot is $("$MATCH" --size "$shot")"
+"$MATCH" "$shot" "$reference" 6 || fail "screenshot differs from the prompt picture"
+
+xdotool key --window "$wid" space
+sleep 3
+grab "$wid" after.png || fail "grab after the key"
+"$MATCH" after.png "$reference" 6 >/dev/null && fail "still at the prompt 3 s after the key"
+xdotool key --window "$wid" space  # ends the animation, when there is one
+wait_for 25 grep -qE 'Coding by|Had troubles' show.out || fail "no final screen printed: $(cat show.err)"
+sleep 0.5
+running "$show" || fail "the window did not wait for a key at the end"
+xdotool key --window "$wid" Shift_L  # a modifier alone is no key
+sleep 0.5
+running "$show" || fail "a lone Shift ended the window"
+xdotool key --window "$wid" q
+wait_for 5 stopped "$show" || fail "a key at the end did not close the window"
+wait "$show"
+status=$?
+[ $status -eq 0 ] || fail "exit status $status"
+echo "show: ended with status 0, final screen printed:"
+cat show.out
+
+# --- closing the window ends the program at once ---
+"$GLIMMERHOLD" >close.out 2>close.err &
+show=$!
+pids+=($show)
+wait_for 10 have_window Glimmerhold || fail "no window for the close test"
+sleep 1
+"$CLOSE" "$(window_of Glimmerhold)" || fail "close_window"
+wait_for 3 stopped "$show" || fail "closing the window did not end the program"
+[ ! -s close.out ] || fail "closing the window printed: $(cat close.out)"
+echo "close: the program ended at once and printed nothing"
+
+# --- flictool play ---
+if [ -n "$FLIC" ]; then
+  "$FLICTOOL" play "$FLIC" >play.out 2>play.err &
+  play=$!
+  pids+=($play)
+  wait_for 10 have_window 'flictool play' || fail "no flictool play window"
+  sleep 1.5
+  running "$play" || fail "flictool play stopped by itself: $(cat play.err)"
+  xdotool key --window "$(window_of 'flictool play')" a
+  wait_for 5 stopped "$play" || fail "a key did not end flictool play"
+  wait "$play" || fail "flictool play exit status $?"
+  echo "play: a key ended it"
+fi
+echo PASS
