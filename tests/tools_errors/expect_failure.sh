@@ -1,18 +1,21 @@
 #!/bin/sh
 # Runs one flictool command that must fail: it has to exit non-zero, print exactly one line on
 # standard error, matching REGEX, and leave no output behind: each --absent path must not exist
-# afterwards (it is removed first), each --kept file must be unchanged.
+# afterwards (it is removed first), each --kept file must be unchanged, each --size file must hold
+# exactly that many bytes (it is removed first too).
 #
-#   expect_failure.sh REGEX [--absent PATH]... [--kept PATH]... -- COMMAND ARGS...
+#   expect_failure.sh REGEX [--absent PATH]... [--kept PATH]... [--size PATH BYTES]... -- COMMAND ARGS...
 set -u
 regex=$1
 shift
 absent=""
 kept=""
+sized=""
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case $1 in
     --absent) rm -rf "$2"; absent="$absent $2"; shift 2 ;;
     --kept) kept="$kept $2:$(cksum < "$2" | tr " " _)"; shift 2 ;;
+    --size) rm -rf "$2"; sized="$sized $2:$3"; shift 3 ;;
     *) echo "expect_failure.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -34,6 +37,12 @@ else
 fi
 for path in $absent; do
   if [ -e "$path" ]; then echo "FAIL: $path was written"; fail=1; fi
+done
+for entry in $sized; do
+  path=${entry%%:*}
+  if [ "$(wc -c < "$path" 2>/dev/null)" != "${entry#*:}" ]; then
+    echo "FAIL: $path does not hold ${entry#*:} bytes"; fail=1
+  fi
 done
 for entry in $kept; do
   path=${entry%%:*}

@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/png_write.h"
 #include "tools/flictool/commands.h"
+#include "tools/flictool/record_walk.h"
 
 namespace {
 
@@ -118,7 +119,14 @@ bool open_output(const FramesOptions& options, Output& output) {
 // Decodes and writes every frame; the exit status.
 int write_frames(const FramesOptions& options, MemoryPlayback& playback, Output& output) {
   const uint32_t frames = playback.reader.header.frames;
+  const uint32_t cut = first_cut_record(options.file, playback.reader.file_offset,
+                                        playback.reader.header.frame1_offset, frames);
   for (uint32_t n = 1; n <= frames; ++n) {
+    if (n == cut) {
+      std::fprintf(stderr, "flictool frames: %s: frame %u: cut short by the end of the file (%u frames written)\n",
+                   options.file, n, n - 1);
+      return 1;
+    }
     const ResultCode result = decode_next_frame(playback);
     if (result < 0) {
       std::fprintf(stderr, "flictool frames: %s: frame %u: %s (%u frames written)\n", options.file, n,

@@ -96,6 +96,9 @@ void count_record(const FrameHeader& frame, uint32_t number, Totals& totals) {
   }
 }
 
+// The player reads the missing tail of a record as zeros; for a tool that is a fault of the file.
+constexpr ResultCode RECORD_CUT_SHORT = 1;
+
 // Reads and prints one record; `label` is "frame" or "ring". The file position moves past it.
 ResultCode show_record(const FlicReader& reader, const char* label, uint32_t number, uint32_t& offset,
                        Totals& totals) {
@@ -114,7 +117,7 @@ ResultCode show_record(const FlicReader& reader, const char* label, uint32_t num
               cut_short ? " (cut short by the end of the file)" : "");
   offset += consumed;
   totals.bytes += consumed;
-  return RESULT_SUCCESS;
+  return cut_short ? RECORD_CUT_SHORT : RESULT_SUCCESS;
 }
 
 void show_ring_frame(const FlicReader& reader, uint32_t number, uint32_t& offset, Totals& totals) {
@@ -163,11 +166,12 @@ int run_info(const char* path) {
   totals.file_end = error || length < file_offset ? 0 : length - file_offset;
   uint32_t offset = reader.header.frame1_offset;
   for (uint32_t n = 1; n <= reader.header.frames; ++n) {
+    const uint32_t at = offset;
     result = show_record(reader, "frame", n, offset, totals);
-    if (result < 0) {
+    if (result < 0 || result == RECORD_CUT_SHORT) {
       print_totals(totals);
-      std::fprintf(stderr, "flictool info: %s: frame %u at offset %u: %s\n", path, n, offset,
-                   result_text(result));
+      std::fprintf(stderr, "flictool info: %s: frame %u at offset %u: %s\n", path, n, at,
+                   result < 0 ? result_text(result) : "cut short by the end of the file");
       close_flic_source(reader);
       return 1;
     }
