@@ -13,16 +13,19 @@ ResultCode read_frame_record(const FlicReader& reader, FrameHeader* header, Huge
   *header = decode_frame_header(bytes);
   if (result < 0) return result;
   if (header->magic != FRAME_MAGIC) return RESULT_BAD_FRAME;
-  const int32_t body = header->size - static_cast<int32_t>(FRAME_HEADER_BYTES);
-  if (body <= 0) return RESULT_SUCCESS;  // an empty record costs no memory
-  result = alloc_huge(block, static_cast<uint32_t>(body));
+  // Every size up to the header's own 16 bytes, negative ones included, is an empty record and
+  // costs no memory. The body is counted only above that, so the subtraction cannot overflow
+  // (a size of -2^31 would otherwise wrap to a body of almost 2 GB).
+  if (header->size <= static_cast<int32_t>(FRAME_HEADER_BYTES)) return RESULT_SUCCESS;
+  const uint32_t body = static_cast<uint32_t>(header->size) - FRAME_HEADER_BYTES;
+  result = alloc_huge(block, body);
   if (result < 0) return result;
-  result = read_huge(reader.handle, block, static_cast<uint32_t>(body));
+  result = read_huge(reader.handle, block, body);
   if (result < 0) {
     free_huge(block);
     return result;
   }
-  *body_bytes = static_cast<uint32_t>(body);
+  *body_bytes = body;
   return RESULT_SUCCESS;
 }
 

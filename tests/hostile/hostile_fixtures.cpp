@@ -1,6 +1,7 @@
 #include "tests/hostile/hostile_fixtures.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "flic/chunk_types.h"
 
@@ -191,6 +192,9 @@ std::vector<HostileFixture> frame_fixtures() {
        fli(2, {frame_record_raw(static_cast<int32_t>(0xFFFFFFF0u), 0xF1FA, 1, {}),
                marker_frame(0, 1)}),
        8, 4, 0, 0, marker_0_1},
+      {"frame_size_of_minus_2_to_the_31",
+       fli(2, {frame_record_raw(INT32_MIN, 0xF1FA, 1, {}), marker_frame(0, 1)}), 8, 4, 0, 0,
+       marker_0_1},
       {"frame_magic_wrong", fli(2, {marker_frame(0, 1), frame_record_raw(16, 0x1234, 0, {})}), 8, 4,
        0, RESULT_BAD_FRAME, marker_0_1},
       {"first_frame_is_a_delta",
