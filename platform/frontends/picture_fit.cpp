@@ -1,6 +1,7 @@
 #include "platform/frontends/picture_fit.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -42,10 +43,10 @@ PictureRect fit_half_blocks(int columns, int rows, int cell_width, int cell_heig
   if (cell_width > 0 && cell_height > 0) pixel_aspect = cell_height / 2.0 / cell_width;
   // width cells * 1 : height half cells * pixel_aspect = 4 : 3
   int w = columns;
-  int half_rows = static_cast<int>(w * 3.0 / (4.0 * pixel_aspect) + 0.5);
+  int half_rows = static_cast<int>(std::lround(w * 3.0 / (4.0 * pixel_aspect)));
   if (half_rows > rows * 2) {
     half_rows = rows * 2;
-    w = std::min(columns, static_cast<int>(half_rows * 4.0 * pixel_aspect / 3.0 + 0.5));
+    w = std::min(columns, static_cast<int>(std::lround(half_rows * 4.0 * pixel_aspect / 3.0)));
   }
   half_rows = std::max(2, half_rows / 2 * 2);
   w = std::max(1, w);

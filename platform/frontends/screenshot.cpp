@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 
 #include "platform/frontends/area_scale.h"
@@ -25,5 +26,11 @@ bool write_screenshot(const ScreenPicture& picture, const std::string& path) {
   RgbImage scaled;
   scale_by_area(picture.rgb.data(), picture.width, picture.height, SCREENSHOT_WIDTH,
                 SCREENSHOT_HEIGHT, scaled);
-  return write_png_rgb(path.c_str(), scaled.width, scaled.height, scaled.rgb.data(), false);
+  // Written aside and renamed, so the file under its name is always whole.
+  std::string part = path + ".part";
+  if (!write_png_rgb(part.c_str(), scaled.width, scaled.height, scaled.rgb.data(), false)) {
+    std::remove(part.c_str());
+    return false;
+  }
+  return std::rename(part.c_str(), path.c_str()) == 0;
 }

@@ -84,7 +84,7 @@ void on_retrace(Machine& machine, void* state) {
 
 void poll_input(Machine& machine, void* state) {
   TerminalFrontend& t = terminal_of(state);
-  handle_signals(t);
+  if (terminal_signal_pending()) handle_signals(t);
   read_input(machine, t);
 }
 
@@ -121,6 +121,13 @@ void wait_real(Machine& machine, void* state, int64_t wake_ns) {
 }
 
 }  // namespace
+
+void paint_terminal_now(Machine& machine, TerminalFrontend& terminal) {
+  capture_screen_state(machine, machine.retraces, terminal.state);
+  terminal.have_state = true;
+  paint(terminal);
+  terminal.last_paint_ns = steady_now_ns();
+}
 
 Frontend terminal_frontend(TerminalFrontend& terminal) {
   terminal.size = terminal_size();

@@ -33,3 +33,5 @@ struct TerminalFrontend {
 
 // Needs an open terminal session.
 Frontend terminal_frontend(TerminalFrontend& terminal);
+// Paints the machine's screen now, without waiting for a retrace.
+void paint_terminal_now(Machine& machine, TerminalFrontend& terminal);

@@ -11,6 +11,7 @@ int run_in_terminal(Machine& machine, ProgramEntry entry, int argc, char** argv,
   if (!open_terminal_session()) return -1;
   std::unique_ptr<TerminalFrontend> terminal(new TerminalFrontend());
   machine.frontend = terminal_frontend(*terminal);
+  paint_terminal_now(machine, *terminal);
   int status = run_machine_program(machine, entry, argc, argv);
   machine.frontend = Frontend{};
   close_terminal_session();

@@ -210,6 +210,8 @@ TerminalSize terminal_size() {
 
 int terminal_signal_fd() { return g_session.wake_pipe[0]; }
 
+bool terminal_signal_pending() { return g_flags.load() != 0; }
+
 uint32_t take_terminal_signals() {
   char drain[64];
   while (read(g_session.wake_pipe[0], drain, sizeof drain) > 0) {

@@ -24,7 +24,9 @@ void close_terminal_session();
 TerminalSize terminal_size();
 // A descriptor that becomes readable when a signal needs the session's attention.
 int terminal_signal_fd();
-// TERMINAL_RESIZED / TERMINAL_RESUMED flags raised since the last call.
+// TERMINAL_RESIZED / TERMINAL_RESUMED flags raised since the last call; empties the descriptor.
 uint32_t take_terminal_signals();
+// Whether a flag is raised, without a system call.
+bool terminal_signal_pending();
 // Writes everything, retrying after interruptions; gives up quietly when the terminal is gone.
 void write_terminal(const std::string& bytes);

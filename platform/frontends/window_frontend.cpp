@@ -203,6 +203,7 @@ bool handle_key(WindowFrontend& w, const SDL_KeyboardEvent& key) {
   switch (window_hot_key(scancode, modifiers)) {
     case WindowHotKey::TOGGLE_FULLSCREEN:
       if (key.repeat == 0) toggle_fullscreen(w.view);
+      w.redraw_all = true;
       return false;
     case WindowHotKey::SCREENSHOT:
       if (key.repeat == 0) save_screenshot(w);
@@ -324,6 +325,8 @@ void window_loop(WindowFrontend& w, std::thread& machine_thread) {
 
 void run_machine_thread(WindowFrontend& w, Machine& machine, ProgramEntry entry, int argc,
                         char** argv, int* status) {
+  // The screen as the machine was switched on, without waiting for the first retrace.
+  publish_picture(machine, w, true);
   *status = run_machine_program(machine, entry, argc, argv);
   w.program_ended = true;
   post(w, PROGRAM_ENDED);

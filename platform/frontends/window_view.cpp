@@ -121,10 +121,8 @@ bool open_renderer(WindowView& view) {
 bool open_surface(WindowView& view) {
   // SDL would otherwise put this framebuffer on OpenGL too.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Surface* surface = SDL_GetWindowSurface(view.window);
-  if (surface == nullptr) return false;
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(view.window);
+  // The first picture, a moment later, fills the whole framebuffer.
+  if (SDL_GetWindowSurface(view.window) == nullptr) return false;
   view.cpu.all_dirty = true;
   return true;
 }
@@ -186,7 +184,15 @@ void draw_window_view(WindowView& view, bool everything) {
 
 void toggle_fullscreen(WindowView& view) {
   view.fullscreen = !view.fullscreen;
-  SDL_SetWindowFullscreen(view.window, view.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (view.fullscreen) {
+    SDL_GetWindowSize(view.window, &view.windowed_width, &view.windowed_height);
+    SDL_SetWindowFullscreen(view.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(view.window, 0);
+    // Where no window manager took the window to full screen, SDL still thinks it has that
+    // size: give it its own back.
+    SDL_SetWindowSize(view.window, view.windowed_width, view.windowed_height);
+  }
   SDL_ShowCursor(view.fullscreen ? SDL_DISABLE : SDL_ENABLE);
 }
 

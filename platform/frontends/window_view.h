@@ -42,6 +42,8 @@ struct WindowView {
   SurfacePath cpu;
   bool have_picture;
   bool fullscreen;
+  int windowed_width;  // the size to go back to from full screen
+  int windowed_height;
 };
 
 // Initialises SDL's video and opens the window. False (SDL's reason on stderr) when there is

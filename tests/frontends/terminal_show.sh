@@ -12,7 +12,7 @@ command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit $SKIP; 
 
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
 SOCKET="glimmerhold-test-$$"
-tmux_() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+tmux_() { tmux -u -L "$SOCKET" -f /dev/null "$@"; }
 cleanup() { tmux_ kill-server 2>/dev/null; }
 trap cleanup EXIT
 fail() {

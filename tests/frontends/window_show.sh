@@ -14,6 +14,11 @@ for tool in Xvfb xdotool import; do
 done
 
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
+# A sanitizer build checks for leaks at exit; the desktop libraries under SDL keep some of theirs.
+printf 'leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\n' >lsan.supp
+export LSAN_OPTIONS="suppressions=$PWD/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# No session bus on this display: SDL asks for none instead of trying to start one.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
 trap cleanup EXIT
