@@ -1,156 +1,19 @@
+// The window's thread: SDL events in, the newest picture out, keys and the close handed to the
+// machine's thread; after the program's end, the last picture held until a key or a close.
 #include "platform/frontends/window_frontend.h"
 
 #include <SDL.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
-#include <vector>
+#include <utility>
 
-#include "platform/frontends/final_screen.h"
 #include "platform/frontends/screenshot.h"
-#include "platform/frontends/window_audio.h"
 #include "platform/frontends/window_keys.h"
-#include "platform/frontends/window_view.h"
-#include "platform/real_time.h"
-#include "platform/vga_render.h"
+#include "platform/frontends/window_state.h"
 
 namespace {
-
-enum UserEventCode : Sint32 { NEW_PICTURE = 1, PROGRAM_ENDED = 2, SOUND_STARTED = 3 };
-
-constexpr int64_t WAIT_GRAIN_NS = 1'000'000;
-constexpr int64_t SOUND_HOLD_NS = 500'000'000;
-
-// Between the two threads, under `lock`.
-struct WindowMailbox {
-  std::mutex lock;
-  std::condition_variable machine_wake;
-  std::vector<uint16_t> keys;
-  bool close_requested;
-  ScreenState picture;
-  bool picture_fresh;
-  uint64_t end_refresh;  // the refresh number at the end, for the blink phases after it
-};
-
-struct WindowFrontend {
-  LaunchOptions options;
-  Uint32 event_type;
-  WindowMailbox mailbox;
-  std::atomic<bool> picture_event_pending;
-  std::atomic<bool> sound_event_sent;
-  std::atomic<bool> program_ended;
-  // The machine's thread only.
-  ScreenState sent;
-  ScreenState scratch;
-  bool have_sent;
-  int64_t last_sound_ns;
-  // The window's thread only.
-  WindowView view;
-  ScreenState shown_state;
-  ScreenPicture picture;
-  bool have_picture;
-  bool redraw;      // a new picture
-  bool redraw_all;  // the window changed or was uncovered
-  int64_t end_ms;
-  WindowAudio audio;
-};
-
-WindowFrontend& frontend_of(void* state) { return *static_cast<WindowFrontend*>(state); }
-
-void post(WindowFrontend& w, UserEventCode code) {
-  SDL_Event event{};
-  event.type = w.event_type;
-  event.user.code = code;
-  SDL_PushEvent(&event);
-}
-
-// --- the machine's thread ---
-
-void publish_picture(Machine& machine, WindowFrontend& w, bool force) {
-  capture_screen_state(machine, machine.retraces, w.scratch);
-  if (!force && w.have_sent && same_screen_state(w.scratch, w.sent)) return;
-  {
-    std::lock_guard<std::mutex> hold(w.mailbox.lock);
-    w.mailbox.picture = w.scratch;
-    w.mailbox.picture_fresh = true;
-  }
-  std::swap(w.sent, w.scratch);
-  w.have_sent = true;
-  if (!w.picture_event_pending.exchange(true)) post(w, NEW_PICTURE);
-}
-
-// Under the mailbox lock.
-void take_input(Machine& machine, WindowFrontend& w) {
-  for (uint16_t code : w.mailbox.keys) machine_push_key(machine, code);
-  w.mailbox.keys.clear();
-  if (w.mailbox.close_requested) machine.quit_requested = true;
-}
-
-void on_retrace(Machine& machine, void* state) { publish_picture(machine, frontend_of(state), false); }
-
-void poll_input(Machine& machine, void* state) {
-  WindowFrontend& w = frontend_of(state);
-  std::lock_guard<std::mutex> hold(w.mailbox.lock);
-  take_input(machine, w);
-}
-
-// Sleeps end on whole milliseconds, as the plain run's do, while no sound plays: the program's
-// tight polls of the clock and the keyboard would otherwise wake the machine several thousand
-// times a second. While the card plays, every timer interrupt needs its own moment.
-int64_t wake_time(const WindowFrontend& w, int64_t wake_ns) {
-  int64_t now = steady_now_ns();
-  if (now - w.last_sound_ns < SOUND_HOLD_NS || wake_ns <= now) return wake_ns;
-  return now + (wake_ns - now + WAIT_GRAIN_NS - 1) / WAIT_GRAIN_NS * WAIT_GRAIN_NS;
-}
-
-void wait_real(Machine& machine, void* state, int64_t wake_ns) {
-  WindowFrontend& w = frontend_of(state);
-  wake_ns = wake_time(w, wake_ns);
-  std::unique_lock<std::mutex> hold(w.mailbox.lock);
-  auto wake = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(wake_ns));
-  w.mailbox.machine_wake.wait_until(hold, wake, [&w] {
-    return !w.mailbox.keys.empty() || w.mailbox.close_requested;
-  });
-  take_input(machine, w);
-}
-
-void on_sound_sample(Machine&, void* state, MachineTime time, uint8_t sample, bool speaker_on) {
-  WindowFrontend& w = frontend_of(state);
-  w.last_sound_ns = steady_now_ns();
-  feed_window_audio(w.audio, time, speaker_on ? sample : 128);
-  if (!w.sound_event_sent.exchange(true)) post(w, SOUND_STARTED);
-}
-
-void on_program_end(Machine& machine, void* state, int) {
-  WindowFrontend& w = frontend_of(state);
-  // The last words may have come after the last retrace.
-  publish_picture(machine, w, true);
-  bool closed;
-  {
-    std::lock_guard<std::mutex> hold(w.mailbox.lock);
-    closed = w.mailbox.close_requested;
-    w.mailbox.end_refresh = machine.retraces;
-  }
-  // Closing the window leaves the terminal alone.
-  if (!closed && w.options.print_final_screen) print_final_screen(machine);
-}
-
-Frontend window_hooks(WindowFrontend& w) {
-  Frontend frontend{};
-  frontend.state = &w;
-  frontend.on_retrace = on_retrace;
-  frontend.poll_input = poll_input;
-  frontend.wait_real = wait_real;
-  frontend.on_sound_sample = on_sound_sample;
-  frontend.on_program_end = on_program_end;
-  return frontend;
-}
-
-// --- the window's thread ---
 
 void show_state(WindowFrontend& w) {
   render_screen_state(w.shown_state, w.picture);
@@ -329,7 +192,7 @@ void run_machine_thread(WindowFrontend& w, Machine& machine, ProgramEntry entry,
   publish_picture(machine, w, true);
   *status = run_machine_program(machine, entry, argc, argv);
   w.program_ended = true;
-  post(w, PROGRAM_ENDED);
+  post_window_event(w, PROGRAM_ENDED);
 }
 
 }  // namespace
@@ -344,7 +207,7 @@ int run_in_window(Machine& machine, ProgramEntry entry, int argc, char** argv,
     return -1;
   }
   w->event_type = SDL_RegisterEvents(1);
-  machine.frontend = window_hooks(*w);
+  machine.frontend = window_machine_hooks(*w);
   int status = 0;
   std::thread machine_thread(run_machine_thread, std::ref(*w), std::ref(machine), entry, argc, argv,
                              &status);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The show in a terminal, run inside tmux: the prompt appears in 24-bit colour, a key goes on,
-# the credits are left on the normal screen at the end; Ctrl+C at the prompt breaks the program
+# the credits are left on the normal screen at the end; the picture follows a resize; Ctrl+C at
+# the prompt breaks the program
 # and SIGTERM kills it, and either way the terminal's settings (stty -g) are what they were
 # before; flictool play shows half blocks and ends on a key.
 # usage: terminal_show.sh GLIMMERHOLD FLICTOOL WORKDIR [FLIC]
@@ -75,15 +76,18 @@ screen_has "Coding by      : Tavilorn" || screen_has "Had troubles with" || fail
 echo "show: ended with status 0, the last screen left on the terminal:"
 tmux_ capture-pane -p -t run | sed '/^$/d'
 
-# --- Ctrl+C at the prompt ---
+# --- a resize, then Ctrl+C at the prompt ---
 start break "$GLIMMERHOLD"
 wait_for 10 screen_has "Hit Something" || fail "no prompt for the break"
+screen_has "^          Hit Something" || fail "the text screen is not centred in 100 columns"
+tmux_ resize-window -t run -x 120 -y 40
+wait_for 5 screen_has "^                    Hit Something" || fail "the picture did not follow the resize"
 tmux_ send-keys -t run C-c
 wait_for 5 finished break || fail "Ctrl+C did not end the program"
 [ "$(cat break.status)" = 130 ] || fail "break: exit status $(cat break.status)"
 settings_kept break
 screen_has "Hit Something... ^C" || fail "break: no ^C on the last screen"
-echo "break: status 130, terminal settings kept"
+echo "break: the picture followed a resize; Ctrl+C: status 130, terminal settings kept"
 
 # --- SIGTERM ---
 start term "$GLIMMERHOLD"
