@@ -6,6 +6,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/frontends/window_surface.h"
@@ -131,6 +132,10 @@ bool open_surface(WindowView& view) {
 
 bool open_window_view(WindowView& view, const char* title) {
   view = WindowView{};
+  // Keys go by their position, as on a PC without a keyboard driver; the window never composes
+  // text. Xlib would otherwise parse the whole Compose table of the locale while SDL opens the
+  // display, the largest part of the time before the first picture.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "glimmerhold: no window: %s\n", SDL_GetError());
     return false;
