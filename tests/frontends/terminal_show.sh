@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The show in a terminal, run inside tmux: the prompt appears in 24-bit colour, a key goes on,
 # the credits are left on the normal screen at the end; the picture follows a resize; Ctrl+C at
-# the prompt breaks the program
-# and SIGTERM kills it, and either way the terminal's settings (stty -g) are what they were
-# before; flictool play shows half blocks and ends on a key.
+# the prompt breaks the program, SIGTERM kills it and a crash ends it, and every way the
+# terminal's settings (stty -g) are what they were before; flictool play shows half blocks and
+# ends on a key.
 # usage: terminal_show.sh GLIMMERHOLD FLICTOOL WORKDIR [FLIC]
 set -u
 GLIMMERHOLD=$1 FLICTOOL=$2 WORK=$3 FLIC=${4:-}
@@ -98,6 +98,17 @@ wait_for 5 finished term || fail "SIGTERM did not end the program"
 settings_kept term
 [ "$(tmux_ display -p -t run '#{alternate_on}')" = 0 ] || fail "term: left on the alternate screen"
 echo "term: killed by SIGTERM, terminal settings kept"
+
+# --- a crash ---
+start crash "$GLIMMERHOLD"
+wait_for 10 screen_has "Hit Something" || fail "no prompt for the crash"
+kill -SEGV "$(cat crash.pid)"
+wait_for 10 finished crash || fail "SIGSEGV did not end the program"
+# 139 from the default action; a sanitizer build reports the fault and exits with its own status.
+[ "$(cat crash.status)" != 0 ] || fail "crash: exit status 0"
+settings_kept crash
+[ "$(tmux_ display -p -t run '#{alternate_on}')" = 0 ] || fail "crash: left on the alternate screen"
+echo "crash: status $(cat crash.status), terminal settings kept"
 
 # --- flictool play ---
 if [ -n "$FLIC" ]; then
