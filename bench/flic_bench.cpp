@@ -123,11 +123,11 @@ void forward_event(Machine& machine, void* state, const MachineEvent& event) {
 // The program file: a stand-in image with the flic behind it.
 std::string write_program_file() {
   const std::string path = "/tmp/flic_bench_program_" + std::to_string(getpid());
-  std::vector<uint8_t> bytes(STAND_IN_IMAGE_BYTES, 0);
-  bytes.insert(bytes.end(), g_flic.bytes.begin(), g_flic.bytes.end());
+  const std::vector<uint8_t> image(STAND_IN_IMAGE_BYTES, 0);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return "";
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size() &&
+                       std::fwrite(g_flic.bytes.data(), 1, g_flic.bytes.size(), file) == g_flic.bytes.size();
   return std::fclose(file) == 0 && written ? path : "";
 }
 
