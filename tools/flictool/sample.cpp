@@ -124,7 +124,13 @@ int flictool_sample(int argc, char** argv) {
   int parsed = parse_args(argc, argv, args);
   if (parsed >= 0) return parsed;
   char* program_argv[] = {PROGRAM_NAME, nullptr};
-  int status = args.wav_path.empty() ? launch_program(play_builtin_sample, 1, program_argv)
+  // Nothing to look at once the sample has played: no held or printed final screen.
+  LaunchOptions options = default_launch_options();
+  options.title = "flictool sample";
+  options.name = "flictool-sample";
+  options.hold_final_screen = false;
+  options.print_final_screen = false;
+  int status = args.wav_path.empty() ? launch_program_with(play_builtin_sample, 1, program_argv, options)
                                      : run_headless(args);
   if (status == NO_CARD_STATUS) {
     std::fprintf(stderr, "flictool sample: no Sound Blaster answered on the ports 210h..260h\n");
