@@ -13,7 +13,13 @@ bool next_chunk(ChunkWalk& walk, ChunkHeader* header, ReadPosition* data) {
   *data = at;
   walk.at = position_after(walk.at, header->size);
   walk.left = static_cast<int16_t>(walk.left - 1);
-  if (walk.at.exhausted || header->size < CHUNK_HEADER_BYTES) walk.left = 0;
+  if (walk.at.exhausted || header->size < CHUNK_HEADER_BYTES) {
+    walk.left = 0;
+  } else {
+    // A chunk that lies inside the body reads only its own data: otherwise a frame of many
+    // small chunks with bad counts would make each of them read on to the end of the body.
+    data->length = walk.at.offset;
+  }
   return true;
 }
 

@@ -159,6 +159,16 @@ TEST(ChunkWalk, NextChunkIsFoundBySizeNotByWhatTheHandlerRead) {
   EXPECT_EQ(g.changed(), row_of(0, 0, {3, 3, 9, 3}));
 }
 
+TEST(ChunkWalk, AChunkReadsNoFurtherThanItsOwnSize) {
+  ScopedTestMachine m;
+  GuardedSurface g(4, 1);
+  // A LITERAL chunk that holds only 2 of its 4 pixels, then a chunk whose bytes it must not take
+  // for the rest of its row: the row stops after the two it has.
+  const Bytes body = concat({chunk(CHUNK_LITERAL, {5, 6}), chunk(CHUNK_DELTA_FLI, {0, 0, 1, 0, 1, 3, 1, 9})});
+  decode(body, 2, reader_for(4, 1, 0, 0), g.surface);
+  EXPECT_EQ(g.changed(), join({row_of(0, 0, {5, 6}), row_of(3, 0, {9})}));
+}
+
 TEST(ChunkWalk, ChunksTakeEffectInFileOrder) {
   ScopedTestMachine m;
   GuardedSurface g(2, 1);
