@@ -16,13 +16,48 @@ ReadPosition read_position(const uint8_t* base, uint32_t length);
 // The position `count` bytes further on (a copy; the original is not moved).
 ReadPosition position_after(const ReadPosition& position, uint32_t count);
 
-uint32_t bytes_left(const ReadPosition& position);
-const uint8_t* position_address(const ReadPosition& position);
+// The accessors below run for every byte a decoder reads: they live here so they inline.
+
+inline uint32_t bytes_left(const ReadPosition& position) { return position.length - position.offset; }
+
+inline const uint8_t* position_address(const ReadPosition& position) {
+  return position.base + position.offset;
+}
 
 // Steps over `count` bytes; past the end it stops there and marks the position exhausted.
-void advance(ReadPosition& position, uint32_t count);
+inline void advance(ReadPosition& position, uint32_t count) {
+  if (count > bytes_left(position)) {
+    position.offset = position.length;
+    position.exhausted = true;
+    return;
+  }
+  position.offset += count;
+}
 
-uint8_t take_byte(ReadPosition& position);
-int8_t take_signed_byte(ReadPosition& position);
-uint16_t take_word(ReadPosition& position);  // little-endian
-uint32_t take_dword(ReadPosition& position);  // little-endian
+// A value cut short by the end of the body reads as 0 as a whole, not as a half.
+inline uint32_t take_little_endian(ReadPosition& position, uint32_t bytes) {
+  if (bytes > bytes_left(position)) {
+    advance(position, bytes);
+    return 0;
+  }
+  uint32_t value = 0;
+  for (uint32_t i = 0; i < bytes; ++i) {
+    value |= static_cast<uint32_t>(position.base[position.offset + i]) << (8 * i);
+  }
+  position.offset += bytes;
+  return value;
+}
+
+inline uint8_t take_byte(ReadPosition& position) {
+  return static_cast<uint8_t>(take_little_endian(position, 1));
+}
+
+inline int8_t take_signed_byte(ReadPosition& position) {
+  return static_cast<int8_t>(take_byte(position));
+}
+
+inline uint16_t take_word(ReadPosition& position) {  // little-endian
+  return static_cast<uint16_t>(take_little_endian(position, 2));
+}
+
+inline uint32_t take_dword(ReadPosition& position) { return take_little_endian(position, 4); }  // little-endian
