@@ -144,6 +144,8 @@ struct ClockState {
 struct Machine {
   ClockState clock;
   uint64_t next_retrace;  // number of the next retrace to begin
+  MachineTime next_retrace_start;  // when it begins
+  MachineTime last_retrace_start;  // when the one before it began
   uint64_t retraces;      // retraces that have begun
   uint8_t last_status_read;  // the previous value read from port 3DAh
   PortBus bus;

@@ -23,13 +23,15 @@ MachineTime next_scripted_key_time(const Machine& machine) {
 }
 
 MachineTime next_event_time(const Machine& machine) {
-  MachineTime t = retrace_start(machine.next_retrace);
+  MachineTime t = machine.next_retrace_start;
   t = std::min(t, machine.pit.next_interrupt);
   return std::min(t, next_scripted_key_time(machine));
 }
 
 void begin_retrace(Machine& machine) {
   machine.next_retrace++;
+  machine.last_retrace_start = machine.next_retrace_start;
+  machine.next_retrace_start = retrace_start(machine.next_retrace);
   machine.retraces++;
   if (machine.frontend.on_retrace != nullptr) {
     machine.frontend.on_retrace(machine, machine.frontend.state);
@@ -48,7 +50,7 @@ void deliver_scripted_key(Machine& machine) {
 // Runs every event due by `until`, earliest first.
 void run_due_events(Machine& machine, MachineTime until) {
   for (;;) {
-    MachineTime retrace = retrace_start(machine.next_retrace);
+    MachineTime retrace = machine.next_retrace_start;
     MachineTime irq = machine.pit.next_interrupt;
     MachineTime key = next_scripted_key_time(machine);
     MachineTime first = std::min({retrace, irq, key});

@@ -52,9 +52,9 @@ uint8_t read_input_status(Machine& machine) {
   if (value == machine.last_status_read) {
     MachineTime change;
     if (value & STATUS_RETRACE) {
-      change = retrace_start(machine.next_retrace - 1) + RETRACE_PULSE_CLOCKS;
+      change = machine.last_retrace_start + RETRACE_PULSE_CLOCKS;
     } else {
-      change = retrace_start(machine.next_retrace);
+      change = machine.next_retrace_start;
     }
     machine_wait_until(machine, change);
     value = status_now(machine);
@@ -99,7 +99,7 @@ void vga_write(Machine& machine, uint16_t port, uint8_t value) {
 
 bool vga_in_retrace(const Machine& machine) {
   if (machine.next_retrace == 0) return false;
-  MachineTime start = retrace_start(machine.next_retrace - 1);
+  MachineTime start = machine.last_retrace_start;
   return machine.clock.now < start + RETRACE_PULSE_CLOCKS;
 }
 
