@@ -14,23 +14,6 @@ void mark_unchanged(const uint8_t* before, const uint8_t* after, int width,
   for (int x = 0; x < width; ++x) skippable[static_cast<size_t>(x)] = before[x] == after[x] ? 1 : 0;
 }
 
-void append_flc_packets(const uint8_t* row, const std::vector<LinePacket>& packets,
-                        std::vector<uint8_t>& out) {
-  for (const LinePacket& p : packets) {
-    append_u8(out, p.skip);
-    if (p.kind == PacketKind::BRIDGE) {
-      append_u8(out, 0);
-    } else if (p.kind == PacketKind::RUN) {
-      append_u8(out, static_cast<uint32_t>(256 - p.units));
-      append_u8(out, row[p.start]);
-      append_u8(out, row[p.start + 1]);
-    } else {
-      append_u8(out, static_cast<uint32_t>(p.units));
-      out.insert(out.end(), row + p.start, row + p.start + 2 * p.units);
-    }
-  }
-}
-
 // Line skips: each word moves down at most 16,384 rows.
 void append_line_skips(int rows, std::vector<uint8_t>& out) {
   while (rows > 0) {
@@ -58,7 +41,7 @@ void code_flc_row(const uint8_t* before, const uint8_t* after, int width, PixelS
   const std::vector<LinePacket>& packets = use_opcode ? scratch.other_packets : scratch.packets;
   if (use_opcode) append_u16(out, LAST_PIXEL_OPCODE | after[width - 1]);
   append_u16(out, static_cast<uint32_t>(packets.size()));
-  append_flc_packets(after, packets, out);
+  append_skip_packets(after, packets, 2, out);
 }
 
 }  // namespace

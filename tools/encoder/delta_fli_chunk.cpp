@@ -25,22 +25,6 @@ void mark_skippable(const uint8_t* before, const uint8_t* after, int width, bool
   for (int x = first; x <= last; ++x) skippable[static_cast<size_t>(x)] = 0;
 }
 
-void append_fli_packets(const uint8_t* row, const std::vector<LinePacket>& packets,
-                        std::vector<uint8_t>& out) {
-  for (const LinePacket& p : packets) {
-    append_u8(out, p.skip);
-    if (p.kind == PacketKind::BRIDGE) {
-      append_u8(out, 0);
-    } else if (p.kind == PacketKind::RUN) {
-      append_u8(out, static_cast<uint32_t>(256 - p.units));
-      append_u8(out, row[p.start]);
-    } else {
-      append_u8(out, static_cast<uint32_t>(p.units));
-      out.insert(out.end(), row + p.start, row + p.start + p.units);
-    }
-  }
-}
-
 bool code_fli_row(const PictureChange& change, int y, PixelScratch& scratch,
                   std::vector<uint8_t>& out) {
   size_t at = static_cast<size_t>(y) * static_cast<size_t>(change.width);
@@ -52,7 +36,7 @@ bool code_fli_row(const PictureChange& change, int y, PixelScratch& scratch,
               scratch.packets);
     if (scratch.packets.size() <= MAX_LINE_PACKETS) {
       append_u8(out, static_cast<uint32_t>(scratch.packets.size()));
-      append_fli_packets(after, scratch.packets, out);
+      append_skip_packets(after, scratch.packets, 1, out);
       return true;
     }
   }

@@ -1,5 +1,7 @@
 #include "tools/encoder/line_coder.h"
 
+#include "tools/encoder/byte_order.h"
+
 #include <cstring>
 
 namespace {
@@ -151,4 +153,20 @@ int32_t code_line(const uint8_t* row, const uint8_t* skippable, int width, const
   trace_back(scratch, width, costs, packets);
   place_skips(costs, packets);
   return packet_bytes(costs, packets);
+}
+
+void append_skip_packets(const uint8_t* row, const std::vector<LinePacket>& packets, int unit,
+                         std::vector<uint8_t>& out) {
+  for (const LinePacket& p : packets) {
+    append_u8(out, p.skip);
+    if (p.kind == PacketKind::BRIDGE) {
+      append_u8(out, 0);
+    } else if (p.kind == PacketKind::RUN) {
+      append_u8(out, static_cast<uint32_t>(256 - p.units));
+      out.insert(out.end(), row + p.start, row + p.start + unit);
+    } else {
+      append_u8(out, static_cast<uint32_t>(p.units));
+      out.insert(out.end(), row + p.start, row + p.start + unit * p.units);
+    }
+  }
 }

@@ -39,3 +39,8 @@ constexpr int32_t LINE_IMPOSSIBLE = INT32_MAX;
 // covered under these costs (an odd tail of pixels for word packets).
 int32_t code_line(const uint8_t* row, const uint8_t* skippable, int width, const PacketCosts& costs,
                   LineCoderScratch& scratch, std::vector<LinePacket>& packets);
+
+// Writes the packets of a delta line the way DELTA_FLI (unit 1) and DELTA_FLC (unit 2) store
+// them: skip byte, then a signed count byte, negative for a run of one unit, with the pixels.
+void append_skip_packets(const uint8_t* row, const std::vector<LinePacket>& packets, int unit,
+                         std::vector<uint8_t>& out);
