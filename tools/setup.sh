@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libchafa-dev libglib2.0-dev
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev
   clang libclang-rt-14-dev
   console-data console-setup-linux
   xvfb xdotool x11-utils tmux ffmpeg imagemagick valgrind sox hyperfine
