@@ -45,14 +45,19 @@ void write_png(const std::string& path, const PngSpec& spec) {
   std::fclose(f);
 }
 
-TEST(PngPicture, IndexedKeepsIndicesAndPalette) {
-  PngSpec spec{3, 2, PNG_COLOR_TYPE_PALETTE, {0, 1, 2, 2, 1, 0}, {{255, 0, 0}, {0, 128, 0}, {4, 8, 252}}};
-  std::string path = temp_png("indexed");
+// Writes the spec as a PNG file, reads it back with the encoder's reader and removes the file.
+void read_back(const PngSpec& spec, const char* tag, PngPicture& picture) {
+  const std::string path = temp_png(tag);
   write_png(path, spec);
-  PngPicture picture;
   std::string error;
   ASSERT_EQ(read_png_picture(path, picture, error), 0) << error;
   std::remove(path.c_str());
+}
+
+TEST(PngPicture, IndexedKeepsIndicesAndPalette) {
+  PngSpec spec{3, 2, PNG_COLOR_TYPE_PALETTE, {0, 1, 2, 2, 1, 0}, {{255, 0, 0}, {0, 128, 0}, {4, 8, 252}}};
+  PngPicture picture;
+  ASSERT_NO_FATAL_FAILURE(read_back(spec, "indexed", picture));
   ColourAssignment colours;
   FlicFrame frame;
   ASSERT_EQ(picture_to_frame(picture, colours, frame), 0);
@@ -96,12 +101,8 @@ TEST(PngPicture, MoreThan256ColoursIsRefused) {
     spec.samples.push_back(static_cast<uint8_t>((x / 64) * 4));
     spec.samples.push_back(0);
   }
-  std::string path = temp_png("many");
-  write_png(path, spec);
   PngPicture picture;
-  std::string error;
-  ASSERT_EQ(read_png_picture(path, picture, error), 0) << error;
-  std::remove(path.c_str());
+  ASSERT_NO_FATAL_FAILURE(read_back(spec, "many", picture));
   ColourAssignment colours;
   FlicFrame frame;
   EXPECT_EQ(picture_to_frame(picture, colours, frame), PNG_TOO_MANY_COLOURS);
@@ -109,12 +110,8 @@ TEST(PngPicture, MoreThan256ColoursIsRefused) {
 
 TEST(PngPicture, ColoursEqualInSixBitsCountOnce) {
   PngSpec spec{2, 1, PNG_COLOR_TYPE_RGB, {200, 8, 0, 203, 11, 3}, {}};
-  std::string path = temp_png("same6");
-  write_png(path, spec);
   PngPicture picture;
-  std::string error;
-  ASSERT_EQ(read_png_picture(path, picture, error), 0) << error;
-  std::remove(path.c_str());
+  ASSERT_NO_FATAL_FAILURE(read_back(spec, "same6", picture));
   ColourAssignment colours;
   FlicFrame frame;
   ASSERT_EQ(picture_to_frame(picture, colours, frame), 0);
