@@ -19,7 +19,6 @@ void vga_set_mode(Machine& machine, uint8_t mode);
 bool vga_in_retrace(const Machine& machine);
 
 // Timer internals.
-uint32_t pit_current_count(const Machine& machine);
 void pit_reload(Machine& machine);
 
 // Interrupts: delivers a pending IRQ 0 when the flag and the 8259 allow.
@@ -39,4 +38,3 @@ void dos_console_write(Machine& machine, const char* bytes, size_t size);
 
 // Scheduler internals.
 MachineTime machine_next_event(const Machine& machine);
-int64_t machine_real_ns(const Machine& machine, MachineTime t);

@@ -118,4 +118,3 @@ void machine_wait_until(Machine& machine, MachineTime target) {
 // The next moment anything can change by itself: what a blocked key wait sleeps towards.
 MachineTime machine_next_event(const Machine& machine) { return next_event_time(machine); }
 
-int64_t machine_real_ns(const Machine& machine, MachineTime t) { return real_ns_of(machine, t); }

@@ -115,8 +115,6 @@ void pit_write(Machine& machine, uint16_t port, uint8_t value) {
 
 }  // namespace
 
-uint32_t pit_current_count(const Machine& machine) { return count_at(machine.pit, machine.clock.now); }
-
 // The period that just ended: the next one starts where it stopped.
 void pit_reload(Machine& machine) { machine.pit.next_interrupt += machine.pit.divisor; }
 
