@@ -35,6 +35,7 @@ void load_palette(Machine& machine, uint8_t mode) {
   vga.dac_write_component = 0;
   vga.dac_read_index = 0;
   vga.dac_read_component = 0;
+  vga.dac_reading = false;  // the BIOS loads the palette through the write index
   machine_emit(machine, MachineEventKind::DAC, 0, vga.dac, sizeof vga.dac);
 }
 

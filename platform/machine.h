@@ -31,6 +31,7 @@ struct VgaState {
   uint8_t dac_write_component;
   uint8_t dac_read_index;
   uint8_t dac_read_component;
+  bool dac_reading;  // the last index written was the read index (3C7h), not the write index
   uint16_t dac_run_entries;  // entries written in a row from entry 0 since the index was set
   uint8_t attribute_palette[16];
   uint8_t cursor_row;
@@ -53,9 +54,10 @@ struct PitChannel {
 };
 
 struct PicState {
-  bool irq0_pending;
-  bool irq0_in_service;
-  uint8_t mask;  // port 21h
+  bool irq0_pending;     // request register (IRR) bit 0
+  bool irq0_in_service;  // in-service register (ISR) bit 0
+  bool read_isr;         // what port 20h reads, as the last OCW3 chose: ISR, or else IRR
+  uint8_t mask;          // port 21h
 };
 
 struct CpuState {

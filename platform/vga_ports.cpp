@@ -1,7 +1,8 @@
 // The VGA's DAC (3C7h read index, 3C8h write index, 3C9h data) and input status 1 (3DAh).
 //
 // port   read                          write
-// 3C7h   DAC state (3 reading, 0 not)  read index; the next 3C9h read gives its red
+// 3C7h   DAC state: 3 after a write     read index; the next 3C9h read gives its red
+//        to 3C7h, 0 after one to 3C8h
 // 3C8h   write index                   write index; the next 3C9h write loads its red
 // 3C9h   next component of the read    next component of the write index; after blue the
 //        index, auto-increment         index steps on; values are 6-bit
@@ -65,7 +66,7 @@ uint8_t read_input_status(Machine& machine) {
 
 uint8_t vga_read(Machine& machine, uint16_t port) {
   switch (port) {
-    case DAC_READ_INDEX: return machine.vga.dac_read_component == 0 ? 0x03 : 0x00;
+    case DAC_READ_INDEX: return machine.vga.dac_reading ? 0x03 : 0x00;
     case DAC_WRITE_INDEX: return machine.vga.dac_write_index;
     case DAC_DATA: return dac_read_data(machine);
     case INPUT_STATUS: return read_input_status(machine);
@@ -79,6 +80,7 @@ void vga_write(Machine& machine, uint16_t port, uint8_t value) {
     case DAC_READ_INDEX:
       vga.dac_read_index = value;
       vga.dac_read_component = 0;
+      vga.dac_reading = true;
       break;
     case DAC_WRITE_INDEX: {
       // Setting the index to the entry that comes next anyway continues a whole-palette load:
@@ -87,6 +89,7 @@ void vga_write(Machine& machine, uint16_t port, uint8_t value) {
                        value == vga.dac_write_index && vga.dac_run_entries != 0;
       vga.dac_write_index = value;
       vga.dac_write_component = 0;
+      vga.dac_reading = false;
       if (!continues) vga.dac_run_entries = value == 0 ? 0 : NO_RUN;
       break;
     }

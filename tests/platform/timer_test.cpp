@@ -93,3 +93,41 @@ TEST(Timer, InterruptsWaitWhileTheFlagIsClear) {
   cpu_enable_interrupts();  // the one pending request the 8259 kept arrives now
   EXPECT_EQ(ticks(), start + 1);
 }
+
+namespace {
+
+// OCW3 chooses what port 20h reads: 0Ah the request register, 0Bh the in-service register.
+uint8_t g_isr_in_handler = 0xFF;
+uint8_t g_irr_in_handler = 0xFF;
+void reading_handler() {
+  port_out(0x20, 0x0B);
+  g_isr_in_handler = port_in(0x20);
+  port_out(0x20, 0x0A);
+  g_irr_in_handler = port_in(0x20);
+  port_out(0x20, 0x20);
+}
+
+}  // namespace
+
+TEST(Pic, Ocw3ChoosesTheRequestOrTheInServiceRegister) {
+  ScopedTestMachine m;
+  cpu_disable_interrupts();
+  machine_wait_until(*m, machine_now(*m) + 65536 * 2);  // IRQ 0 is requested and held
+  port_out(0x20, 0x0A);
+  EXPECT_EQ(port_in(0x20), 0x01) << "IRQ 0 waits in the request register";
+  port_out(0x20, 0x0B);
+  EXPECT_EQ(port_in(0x20), 0x00) << "nothing is in service";
+  port_out(0x20, 0x08);  // an OCW3 without a read command keeps the choice
+  EXPECT_EQ(port_in(0x20), 0x00);
+  port_out(0x20, 0x0A);
+  EXPECT_EQ(port_in(0x20), 0x01);
+
+  InterruptHandler bios = dos_get_vector(0x08);
+  dos_set_vector(0x08, reading_handler);
+  cpu_enable_interrupts();  // the held request is delivered now
+  EXPECT_EQ(g_isr_in_handler, 0x01) << "IRQ 0 is in service inside its handler";
+  EXPECT_EQ(g_irr_in_handler, 0x00) << "and no longer requested";
+  port_out(0x20, 0x0B);
+  EXPECT_EQ(port_in(0x20), 0x00) << "the handler's EOI ended the service";
+  dos_set_vector(0x08, bios);
+}

@@ -1,6 +1,11 @@
 // The DAC's index state machine, input status and the BIOS mode sets.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/bios.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"
@@ -67,6 +72,43 @@ TEST(VgaDac, SettingTheIndexBeforeEveryEntryStillMakesAWholeLoad) {
   for (int c = 0; c < 3; ++c) port_out(0x3C9, 1);
   EXPECT_EQ(m.of_kind(MachineEventKind::DAC).size(), 1u);
 }
+
+// Port 3C7h tells which index was written last: 3 (reading) after the read index, 0 (writing)
+// after the write index, whatever the data port has done since.
+namespace {
+
+struct DacStateCase {
+  const char* name;
+  std::vector<std::pair<uint16_t, uint8_t>> writes;  // port, value
+  int data_reads;                                     // 3C9h reads after the writes
+  uint8_t expected;
+};
+
+void PrintTo(const DacStateCase& c, std::ostream* out) { *out << c.name; }
+
+class VgaDacState : public testing::TestWithParam<DacStateCase> {};
+
+}  // namespace
+
+TEST_P(VgaDacState, PortReadsTheDirectionOfTheLastIndexWritten) {
+  ScopedTestMachine m;
+  const DacStateCase& c = GetParam();
+  for (auto [port, value] : c.writes) port_out(port, value);
+  for (int i = 0; i < c.data_reads; ++i) port_in(0x3C9);
+  EXPECT_EQ(port_in(0x3C7), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VgaDacState,
+    testing::Values(DacStateCase{"AfterAModeSet", {}, 0, 0x00},
+                    DacStateCase{"AfterTheReadIndex", {{0x3C7, 5}}, 0, 0x03},
+                    DacStateCase{"AfterTheReadIndexAndOneComponent", {{0x3C7, 5}}, 1, 0x03},
+                    DacStateCase{"AfterTheReadIndexAndTwoEntries", {{0x3C7, 5}}, 6, 0x03},
+                    DacStateCase{"AfterTheWriteIndex", {{0x3C8, 5}}, 0, 0x00},
+                    DacStateCase{"AfterTheWriteIndexAndAComponent", {{0x3C8, 5}, {0x3C9, 1}}, 0, 0x00},
+                    DacStateCase{"ReadThenWriteIndex", {{0x3C7, 5}, {0x3C8, 9}}, 0, 0x00},
+                    DacStateCase{"WriteThenReadIndex", {{0x3C8, 9}, {0x3C7, 5}}, 2, 0x03}),
+    [](const testing::TestParamInfo<DacStateCase>& info) { return std::string(info.param.name); });
 
 TEST(VgaStatus, PollingOutsideRetraceWaitsForTheNextRetraceStart) {
   ScopedTestMachine m;
