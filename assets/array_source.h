@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-using ResultCode = int16_t;
-
-constexpr ResultCode ARRAY_SOURCE_WRITE_FAILED = -20;
+#include "base/result_code.h"
 
 inline ResultCode write_array_source(const char* path, const char* header, const char* name,
                                      const char* made_from, const uint8_t* data, size_t size) {

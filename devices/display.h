@@ -2,12 +2,9 @@
 // Entering mode 13h for the animation and giving the previous video mode back afterwards.
 #include <cstdint>
 
+#include "base/pc.h"
+#include "base/result_code.h"
 #include "devices/display_surface.h"
-#include "flic/result_code.h"
-
-constexpr uint8_t VIDEO_MODE_13H = 0x13;
-constexpr int16_t MODE_13H_WIDTH = 320;
-constexpr int16_t MODE_13H_HEIGHT = 200;
 
 // BIOS video service: set a mode (always answers 1; the BIOS reports nothing) and read it back.
 uint16_t set_video_mode(uint8_t mode);

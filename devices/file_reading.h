@@ -2,8 +2,8 @@
 // Opening a file for binary reading and reading it in requests the system can serve.
 #include <cstdint>
 
+#include "base/result_code.h"
 #include "devices/huge_block.h"
-#include "flic/result_code.h"
 
 // The largest single request that read_huge makes: 16 bytes short of 64 KB.
 constexpr uint32_t MAX_READ_PIECE = 0xFFF0;

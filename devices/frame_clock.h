@@ -3,17 +3,12 @@
 // timer channel 0 has counted through the current tick.
 #include <cstdint>
 
-#include "flic/result_code.h"
+#include "base/pc.h"
+#include "base/result_code.h"
 
 // The stored rate counts a second as exactly 18 ticks of 256 units; the real tick rate is about
 // 1.1 % higher, so waits come out slightly short. That is the rate the player paces by.
 constexpr uint32_t FRAME_CLOCK_RATE = 18 * 256;
-
-constexpr uint16_t PIT_COMMAND_PORT = 0x43;
-constexpr uint16_t PIT_CHANNEL0_PORT = 0x40;
-constexpr uint8_t PIT_CHANNEL0_MODE2 = 0x34;  // low then high byte, rate generator
-constexpr uint8_t PIT_CHANNEL0_MODE3 = 0x36;  // low then high byte, square wave (the BIOS's)
-constexpr uint8_t PIT_CHANNEL0_LATCH = 0x00;
 
 struct FrameClock {
   uint32_t units_per_second;

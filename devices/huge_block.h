@@ -2,7 +2,7 @@
 // Memory blocks of any 32-bit size from the system's large-block allocator, zero-filled.
 #include <cstdint>
 
-#include "flic/result_code.h"
+#include "base/result_code.h"
 
 struct HugeBlock {
   uint8_t* data;  // first byte of the block: where reads land and decoding starts

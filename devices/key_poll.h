@@ -2,7 +2,7 @@
 // Asking the BIOS keyboard service, without waiting, whether a key is there.
 #include <cstdint>
 
-#include "flic/result_code.h"
+#include "base/result_code.h"
 
 struct KeyPoll {
   uint8_t key_char;   // character code of the key last seen or taken

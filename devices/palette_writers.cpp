@@ -5,9 +5,9 @@
 // The index is written again before every entry, so a run past entry 255 goes on at entry 0.
 static void write_colors(uint16_t first, const uint8_t* triples, int16_t count, int shift) {
   for (int16_t i = 0; i < count; ++i) {
-    port_out(DAC_WRITE_INDEX_PORT, static_cast<uint8_t>((first + i) & 0xFF));
+    port_out(VGA_DAC_WRITE_INDEX, static_cast<uint8_t>((first + i) & 0xFF));
     for (int component = 0; component < 3; ++component) {
-      port_out(DAC_DATA_PORT, static_cast<uint8_t>(triples[component] >> shift));
+      port_out(VGA_DAC_DATA, static_cast<uint8_t>(triples[component] >> shift));
     }
     triples += 3;
   }

@@ -2,11 +2,8 @@
 // Loading runs of colour triples into the VGA DAC through its write index and data ports.
 #include <cstdint>
 
+#include "base/pc.h"
 #include "devices/display_surface.h"
-
-constexpr uint16_t DAC_READ_INDEX_PORT = 0x3C7;
-constexpr uint16_t DAC_WRITE_INDEX_PORT = 0x3C8;
-constexpr uint16_t DAC_DATA_PORT = 0x3C9;
 
 // Loads `count` entries from `first` on (entry numbers wrap at 256) from `count` RGB triples.
 // The surface is not consulted; it is there so both writers share one type.

@@ -3,12 +3,12 @@
 // one's `size`, never from how much its handler read.
 #include <cstdint>
 
+#include "base/result_code.h"
 #include "devices/display_surface.h"
 #include "flic/chunk_types.h"
 #include "flic/flic_source.h"
 #include "flic/frame_header.h"
 #include "flic/read_position.h"
-#include "flic/result_code.h"
 
 struct ChunkWalk {
   ReadPosition at;  // where the next chunk begins

@@ -2,9 +2,9 @@
 // An open flic: the checked header, the file it is read from, and where it is drawn.
 #include <cstdint>
 
+#include "base/result_code.h"
 #include "devices/display_surface.h"
 #include "flic/flic_header.h"
-#include "flic/result_code.h"
 
 struct FlicReader {
   FlicHeader header;     // speed in milliseconds and frame1_offset set for both kinds

@@ -2,11 +2,11 @@
 // Reading frame records one after the other, each body into a block of its own.
 #include <cstdint>
 
+#include "base/result_code.h"
 #include "devices/huge_block.h"
 #include "devices/playback_devices.h"
 #include "flic/flic_source.h"
 #include "flic/frame_header.h"
-#include "flic/result_code.h"
 
 // Reads the next frame record at the file's position: its header into *header and, when the
 // record has a body, the body into a new block (*block stays empty otherwise). The caller frees

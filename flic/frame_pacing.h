@@ -2,9 +2,9 @@
 // Waiting out a frame's interval on the frame clock while watching the keyboard.
 #include <cstdint>
 
+#include "base/result_code.h"
 #include "devices/frame_clock.h"
 #include "devices/playback_devices.h"
-#include "flic/result_code.h"
 
 // A reading this far below the one a deadline was set from cannot be the clock's ordinary
 // stumble at a tick boundary (at most one tick) or a tick that slipped between the BIOS read

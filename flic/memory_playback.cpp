@@ -7,8 +7,8 @@
 #include "platform/ports.h"
 
 void read_dac(uint8_t palette[768]) {
-  port_out(DAC_READ_INDEX_PORT, 0);
-  for (int i = 0; i < 768; ++i) palette[i] = port_in(DAC_DATA_PORT);
+  port_out(VGA_DAC_READ_INDEX, 0);
+  for (int i = 0; i < 768; ++i) palette[i] = port_in(VGA_DAC_DATA);
 }
 
 static void clear_dac() {

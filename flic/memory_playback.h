@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/result_code.h"
 #include "devices/playback_devices.h"
 #include "flic/flic_source.h"
-#include "flic/result_code.h"
 
 constexpr int64_t MEMORY_SURFACE_MAX_PIXELS = 64 * 1024 * 1024;
 

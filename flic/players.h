@@ -1,8 +1,8 @@
 #pragma once
 // Playing an open flic onto an open bundle of devices, paced by its speed; any key ends it.
+#include "base/result_code.h"
 #include "devices/playback_devices.h"
 #include "flic/flic_source.h"
-#include "flic/result_code.h"
 
 // Frames 1 to `frames` once, from where the file stands (frame 1 after opening). Each frame gets
 // its full interval after it is drawn. 0, RESULT_KEY_PRESSED, or the first failure.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "flic/result_code.h"
+#include "base/result_code.h"
 
 // Bytes of the stand-in image in front of the flic: odd, so no offset in the flic is aligned.
 constexpr uint32_t STAND_IN_IMAGE_BYTES = 93;

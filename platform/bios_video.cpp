@@ -3,6 +3,7 @@
 // one it has, which is all a caller can see of the failure.
 #include <cstring>
 
+#include "base/pc.h"
 #include "platform/bios.h"
 #include "platform/devices_install.h"
 #include "platform/machine.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr uint8_t MODE_TEXT = 0x03;
-constexpr uint8_t MODE_13H = 0x13;
 constexpr uint8_t KEEP_MEMORY = 0x80;
 
 void clear_text_memory(Machine& machine) {
@@ -25,7 +24,7 @@ void clear_text_memory(Machine& machine) {
 
 void load_palette(Machine& machine, uint8_t mode) {
   VgaState& vga = machine.vga;
-  if (mode == MODE_13H) {
+  if (mode == VIDEO_MODE_13H) {
     load_mode_13h_palette(vga.dac);
   } else {
     load_text_mode_palette(vga.dac);
@@ -44,12 +43,12 @@ void load_palette(Machine& machine, uint8_t mode) {
 void vga_set_mode(Machine& machine, uint8_t requested) {
   uint8_t mode = requested & 0x7F;
   bool keep = (requested & KEEP_MEMORY) != 0;
-  if (mode != MODE_TEXT && mode != MODE_13H) return;
-  if (mode == MODE_13H && machine.vga.refuses_mode_13h) return;
+  if (mode != VIDEO_MODE_TEXT && mode != VIDEO_MODE_13H) return;
+  if (mode == VIDEO_MODE_13H && machine.vga.refuses_mode_13h) return;
   VgaState& vga = machine.vga;
   vga.mode = mode;
   if (!keep) {
-    if (mode == MODE_13H) {
+    if (mode == VIDEO_MODE_13H) {
       std::memset(vga.memory, 0, 0x10000);
     } else {
       clear_text_memory(machine);
@@ -79,7 +78,7 @@ uint8_t* video_memory_b800() { return current_machine().vga.memory + TEXT_MEMORY
 // A machine comes up the way DOS leaves it for a program started from the prompt: mode 03h, the
 // command line on the first row and the cursor on the next.
 void power_on_screen(Machine& machine) {
-  vga_set_mode(machine, MODE_TEXT);
+  vga_set_mode(machine, VIDEO_MODE_TEXT);
   const char* prompt = "C:\\>glimmerhold";
   uint8_t* text = machine.vga.memory + TEXT_MEMORY_OFFSET;
   for (size_t i = 0; prompt[i] != '\0'; ++i) text[i * 2] = static_cast<uint8_t>(prompt[i]);

@@ -1,6 +1,7 @@
 // The interrupt flag, the 8259's IRQ 0 line (ports 20h/21h) and the BIOS's own timer handler.
 // Port 20h reads the request register (IRR) until an OCW3 asks for the in-service one.
 // Interrupts arrive only at service points, so the program stays single-threaded.
+#include "base/pc.h"
 #include "platform/bios.h"
 #include "platform/devices_install.h"
 #include "platform/machine.h"
@@ -8,9 +9,6 @@
 
 namespace {
 
-constexpr uint16_t PIC_COMMAND = 0x20;
-constexpr uint16_t PIC_MASK = 0x21;
-constexpr uint8_t NON_SPECIFIC_EOI = 0x20;
 // OCW3 (bit 4 clear, bit 3 set): bits 1-0 = 10 reads the request register at port 20h from
 // then on, 11 the in-service register; 0x to bit 1 leaves the choice as it was.
 constexpr uint8_t OCW_SELECT_MASK = 0x18;
@@ -20,17 +18,17 @@ constexpr uint8_t OCW3_READ_ISR = 0x01;
 
 uint8_t pic_read(Machine& machine, uint16_t port) {
   const PicState& pic = machine.pic;
-  if (port == PIC_MASK) return pic.mask;
+  if (port == PIC_MASK_PORT) return pic.mask;
   bool bit = pic.read_isr ? pic.irq0_in_service : pic.irq0_pending;
   return bit ? 0x01 : 0x00;
 }
 
 void pic_write(Machine& machine, uint16_t port, uint8_t value) {
-  if (port == PIC_MASK) {
+  if (port == PIC_MASK_PORT) {
     machine.pic.mask = value;
   } else if ((value & OCW_SELECT_MASK) == OCW3) {
     if ((value & OCW3_READ_REGISTER) != 0) machine.pic.read_isr = (value & OCW3_READ_ISR) != 0;
-  } else if (value == NON_SPECIFIC_EOI) {
+  } else if (value == PIC_NON_SPECIFIC_EOI) {
     pic_end_of_interrupt(machine);
   }
 }
@@ -70,7 +68,7 @@ void bios_timer_interrupt() {
 void install_pic_ports(Machine& machine) {
   machine.cpu.interrupts_enabled = true;
   machine.cpu.vectors[0x08] = bios_timer_interrupt;
-  install_port_handler(machine, {PIC_COMMAND, PIC_MASK, pic_read, pic_write});
+  install_port_handler(machine, {PIC_COMMAND_PORT, PIC_MASK_PORT, pic_read, pic_write});
 }
 
 uint8_t port_in(uint16_t port) {

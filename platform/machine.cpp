@@ -21,7 +21,7 @@ MachineConfig default_machine_config() {
   config.start_ticks = 9u * 65543u;
   config.memory_bytes = 0;
   config.refuses_mode_13h = false;
-  config.sound_base = 0x220;
+  config.sound_base = SOUND_BLASTER_DEFAULT_BASE;
   return config;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/pc.h"
 #include "platform/frontend.h"
 #include "platform/machine_time.h"
 #include "platform/sound_blaster.h"
@@ -15,8 +16,6 @@ using ProgramEntry = int (*)(int argc, char** argv);
 
 constexpr size_t VIDEO_MEMORY_BYTES = 128 * 1024;  // A000:0000 .. BFFF:FFFF
 constexpr size_t TEXT_MEMORY_OFFSET = 0x18000;     // B800:0000 inside video memory
-constexpr int TEXT_COLUMNS = 80;
-constexpr int TEXT_ROWS = 25;
 constexpr int KEY_BUFFER_SLOTS = 16;  // the BIOS ring keeps one slot free: 15 keys
 constexpr int DOS_HANDLES = 20;
 constexpr uint32_t TICKS_PER_DAY = 0x1800B0;

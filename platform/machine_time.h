@@ -2,9 +2,9 @@
 // Machine time: an integer count of timer input clocks since the machine was switched on.
 #include <cstdint>
 
-using MachineTime = uint64_t;
+#include "base/pc.h"
 
-constexpr uint32_t PIT_INPUT_HZ = 1193180;
+using MachineTime = uint64_t;
 
 // VGA timing of modes 03h and 13h: 25.175 MHz dot clock, 800 dots a line, 449 lines a frame
 // (70.086 Hz). Retrace n starts at n * RETRACE_PERIOD_NUM / RETRACE_PERIOD_DEN clocks.

@@ -9,24 +9,13 @@
 // Commands: 10h direct output (the next byte goes to the DAC), D1h speaker on, D3h speaker off,
 // D8h speaker status (FFh on, 00h off), E1h version (02h, 01h). Others are taken and ignored.
 // A byte written while the DSP is still busy with the previous one is lost, as on the card.
+#include "base/pc.h"
 #include "platform/devices_install.h"
 #include "platform/machine.h"
 #include "platform/sound_blaster.h"
 
 namespace {
 
-constexpr uint16_t DSP_RESET = 0x06;
-constexpr uint16_t DSP_READ_DATA = 0x0A;
-constexpr uint16_t DSP_WRITE = 0x0C;
-constexpr uint16_t DSP_READ_STATUS = 0x0E;
-constexpr uint16_t DSP_PORT_SPAN = 0x0F;
-
-constexpr uint8_t DSP_READY = 0xAA;
-constexpr uint8_t CMD_DIRECT_DAC = 0x10;
-constexpr uint8_t CMD_SPEAKER_ON = 0xD1;
-constexpr uint8_t CMD_SPEAKER_OFF = 0xD3;
-constexpr uint8_t CMD_SPEAKER_STATUS = 0xD8;
-constexpr uint8_t CMD_VERSION = 0xE1;
 constexpr uint8_t VERSION_MAJOR = 0x02;
 constexpr uint8_t VERSION_MINOR = 0x01;
 
@@ -83,19 +72,19 @@ void send_to_dac(Machine& machine, uint8_t sample) {
 
 void run_command(SoundBlaster& dsp, uint8_t command) {
   switch (command) {
-    case CMD_DIRECT_DAC:
+    case DSP_DIRECT_DAC:
       dsp.pending_command = command;
       break;
-    case CMD_SPEAKER_ON:
+    case DSP_SPEAKER_ON:
       dsp.speaker_on = true;
       break;
-    case CMD_SPEAKER_OFF:
+    case DSP_SPEAKER_OFF:
       dsp.speaker_on = false;
       break;
-    case CMD_SPEAKER_STATUS:
+    case DSP_SPEAKER_STATUS:
       queue_answer(dsp, dsp.speaker_on ? 0xFF : 0x00);
       break;
-    case CMD_VERSION:
+    case DSP_VERSION:
       queue_answer(dsp, VERSION_MAJOR);
       queue_answer(dsp, VERSION_MINOR);
       break;
@@ -109,7 +98,7 @@ void write_byte(Machine& machine, uint8_t value) {
   MachineTime now = machine.clock.now;
   if (dsp.reset_held || now < dsp.busy_until) return;
   dsp.busy_until = now + DSP_BUSY_CLOCKS;
-  if (dsp.pending_command == CMD_DIRECT_DAC) {
+  if (dsp.pending_command == DSP_DIRECT_DAC) {
     dsp.pending_command = 0;
     send_to_dac(machine, value);
     return;
@@ -125,11 +114,11 @@ bool busy(const Machine& machine) {
 uint8_t dsp_read(Machine& machine, uint16_t port) {
   SoundBlaster& dsp = machine.sound;
   switch (port - dsp.base_port) {
-    case DSP_READ_DATA:
+    case DSP_READ_OFFSET:
       return take_answer(dsp);
-    case DSP_WRITE:
+    case DSP_WRITE_OFFSET:
       return busy(machine) ? BIT7_SET : BIT7_CLEAR;
-    case DSP_READ_STATUS:
+    case DSP_STATUS_OFFSET:
       return dsp.read_count > 0 ? BIT7_SET : BIT7_CLEAR;
     default:
       return 0xFF;
@@ -138,10 +127,10 @@ uint8_t dsp_read(Machine& machine, uint16_t port) {
 
 void dsp_write(Machine& machine, uint16_t port, uint8_t value) {
   switch (port - machine.sound.base_port) {
-    case DSP_RESET:
+    case DSP_RESET_OFFSET:
       write_reset(machine, value);
       break;
-    case DSP_WRITE:
+    case DSP_WRITE_OFFSET:
       write_byte(machine, value);
       break;
     default:

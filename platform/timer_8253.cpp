@@ -5,13 +5,12 @@
 // 43h command: bits 7-6 channel (0 only), 5-4 access (00 latch, 01 low, 10 high, 11 low/high),
 //              3-1 mode, 0 BCD (ignored).
 // 40h data:    writes load the divisor (0 means 65536); reads give the latched or live count.
+#include "base/pc.h"
 #include "platform/devices_install.h"
 #include "platform/machine.h"
 
 namespace {
 
-constexpr uint16_t PIT_CHANNEL0 = 0x40;
-constexpr uint16_t PIT_COMMAND = 0x43;
 
 uint32_t count_at(const PitChannel& pit, MachineTime t) {
   uint64_t elapsed = (t - pit.count_start) % pit.divisor;
@@ -105,12 +104,12 @@ uint8_t data_read(Machine& machine) {
 }
 
 uint8_t pit_read(Machine& machine, uint16_t port) {
-  return port == PIT_CHANNEL0 ? data_read(machine) : 0xFF;
+  return port == PIT_CHANNEL0_PORT ? data_read(machine) : 0xFF;
 }
 
 void pit_write(Machine& machine, uint16_t port, uint8_t value) {
-  if (port == PIT_CHANNEL0) data_write(machine, value);
-  if (port == PIT_COMMAND) command(machine, value);
+  if (port == PIT_CHANNEL0_PORT) data_write(machine, value);
+  if (port == PIT_COMMAND_PORT) command(machine, value);
 }
 
 }  // namespace
@@ -126,5 +125,5 @@ void install_timer_ports(Machine& machine) {
   pit.count_start = 0;
   pit.next_interrupt = 65536;
   pit.last_high_read = -1;
-  install_port_handler(machine, {PIT_CHANNEL0, PIT_COMMAND, pit_read, pit_write});
+  install_port_handler(machine, {PIT_CHANNEL0_PORT, PIT_COMMAND_PORT, pit_read, pit_write});
 }

@@ -7,17 +7,12 @@
 // 3C9h   next component of the read    next component of the write index; after blue the
 //        index, auto-increment         index steps on; values are 6-bit
 // 3DAh   bit 3 vertical retrace, bit 0 display disabled
+#include "base/pc.h"
 #include "platform/devices_install.h"
 #include "platform/machine.h"
 
 namespace {
 
-constexpr uint16_t DAC_READ_INDEX = 0x3C7;
-constexpr uint16_t DAC_WRITE_INDEX = 0x3C8;
-constexpr uint16_t DAC_DATA = 0x3C9;
-constexpr uint16_t INPUT_STATUS = 0x3DA;
-constexpr uint8_t STATUS_RETRACE = 0x08;
-constexpr uint8_t STATUS_DISPLAY_DISABLED = 0x01;
 constexpr uint16_t NO_RUN = 0xFFFF;
 
 void dac_write_data(Machine& machine, uint8_t value) {
@@ -44,7 +39,7 @@ uint8_t dac_read_data(Machine& machine) {
 }
 
 uint8_t status_now(const Machine& machine) {
-  return vga_in_retrace(machine) ? (STATUS_RETRACE | STATUS_DISPLAY_DISABLED) : 0;
+  return vga_in_retrace(machine) ? (VGA_STATUS_RETRACE | VGA_STATUS_DISPLAY_DISABLED) : 0;
 }
 
 // A poll that would read the same status again waits for the next change instead of spinning.
@@ -52,7 +47,7 @@ uint8_t read_input_status(Machine& machine) {
   uint8_t value = status_now(machine);
   if (value == machine.last_status_read) {
     MachineTime change;
-    if (value & STATUS_RETRACE) {
+    if (value & VGA_STATUS_RETRACE) {
       change = machine.last_retrace_start + RETRACE_PULSE_CLOCKS;
     } else {
       change = machine.next_retrace_start;
@@ -66,10 +61,10 @@ uint8_t read_input_status(Machine& machine) {
 
 uint8_t vga_read(Machine& machine, uint16_t port) {
   switch (port) {
-    case DAC_READ_INDEX: return machine.vga.dac_reading ? 0x03 : 0x00;
-    case DAC_WRITE_INDEX: return machine.vga.dac_write_index;
-    case DAC_DATA: return dac_read_data(machine);
-    case INPUT_STATUS: return read_input_status(machine);
+    case VGA_DAC_READ_INDEX: return machine.vga.dac_reading ? 0x03 : 0x00;
+    case VGA_DAC_WRITE_INDEX: return machine.vga.dac_write_index;
+    case VGA_DAC_DATA: return dac_read_data(machine);
+    case VGA_INPUT_STATUS: return read_input_status(machine);
     default: return 0xFF;
   }
 }
@@ -77,12 +72,12 @@ uint8_t vga_read(Machine& machine, uint16_t port) {
 void vga_write(Machine& machine, uint16_t port, uint8_t value) {
   VgaState& vga = machine.vga;
   switch (port) {
-    case DAC_READ_INDEX:
+    case VGA_DAC_READ_INDEX:
       vga.dac_read_index = value;
       vga.dac_read_component = 0;
       vga.dac_reading = true;
       break;
-    case DAC_WRITE_INDEX: {
+    case VGA_DAC_WRITE_INDEX: {
       // Setting the index to the entry that comes next anyway continues a whole-palette load:
       // the flic's palette writers set it before every entry.
       bool continues = vga.dac_run_entries != NO_RUN && vga.dac_write_component == 0 &&
@@ -93,7 +88,7 @@ void vga_write(Machine& machine, uint16_t port, uint8_t value) {
       if (!continues) vga.dac_run_entries = value == 0 ? 0 : NO_RUN;
       break;
     }
-    case DAC_DATA: dac_write_data(machine, value); break;
+    case VGA_DAC_DATA: dac_write_data(machine, value); break;
     default: break;
   }
 }
@@ -107,6 +102,6 @@ bool vga_in_retrace(const Machine& machine) {
 }
 
 void install_vga_ports(Machine& machine) {
-  install_port_handler(machine, {DAC_READ_INDEX, DAC_DATA, vga_read, vga_write});
-  install_port_handler(machine, {INPUT_STATUS, INPUT_STATUS, vga_read, vga_write});
+  install_port_handler(machine, {VGA_DAC_READ_INDEX, VGA_DAC_DATA, vga_read, vga_write});
+  install_port_handler(machine, {VGA_INPUT_STATUS, VGA_INPUT_STATUS, vga_read, vga_write});
 }

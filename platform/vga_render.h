@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/pc.h"
 #include "platform/machine.h"
 
 constexpr int TEXT_PICTURE_WIDTH = 720;   // 80 cells of 9 dots
 constexpr int TEXT_PICTURE_HEIGHT = 400;  // 25 rows of 16 lines
-constexpr int MODE_13H_WIDTH = 320;
-constexpr int MODE_13H_HEIGHT = 200;
 // The text cursor blinks once every 16 refreshes, blinking characters once every 32.
 constexpr uint64_t CURSOR_BLINK_REFRESHES = 16;
 constexpr uint64_t CHARACTER_BLINK_REFRESHES = 32;

@@ -3,7 +3,7 @@
 // animation behind the image played once, everything closed again.
 #include <cstdint>
 
-#include "flic/result_code.h"
+#include "base/result_code.h"
 
 constexpr uint32_t PREREAD_CHUNK_BYTES = 64000;
 

@@ -1,3 +1,4 @@
+#include "base/pc.h"
 #include "presentation/palette.h"
 
 #include <cstring>
@@ -8,15 +9,10 @@
 
 namespace {
 
-constexpr uint16_t DAC_READ_INDEX = 0x3C7;
-constexpr uint16_t DAC_WRITE_INDEX = 0x3C8;
-constexpr uint16_t DAC_DATA = 0x3C9;
-constexpr uint16_t INPUT_STATUS = 0x3DA;
-constexpr uint8_t VERTICAL_RETRACE = 0x08;
 
 // Only asks that a retrace be in progress: inside one, the wait ends at once.
 void wait_for_retrace() {
-  while ((port_in(INPUT_STATUS) & VERTICAL_RETRACE) == 0) {
+  while ((port_in(VGA_INPUT_STATUS) & VGA_STATUS_RETRACE) == 0) {
   }
 }
 
@@ -35,14 +31,14 @@ uint8_t scaled(uint8_t value, float factor) {
 
 void read_dac_palette(PaletteBuffer& buffer) {
   wait_for_retrace();
-  port_out(DAC_READ_INDEX, 0);
-  for (uint8_t& value : buffer.values) value = port_in(DAC_DATA);
+  port_out(VGA_DAC_READ_INDEX, 0);
+  for (uint8_t& value : buffer.values) value = port_in(VGA_DAC_DATA);
 }
 
 void write_dac_palette(const PaletteBuffer& buffer) {
   wait_for_retrace();
-  port_out(DAC_WRITE_INDEX, 0);
-  for (uint8_t value : buffer.values) port_out(DAC_DATA, value);
+  port_out(VGA_DAC_WRITE_INDEX, 0);
+  for (uint8_t value : buffer.values) port_out(VGA_DAC_DATA, value);
 }
 
 void flash_palette_to_white(PaletteBuffer& work) {

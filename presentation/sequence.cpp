@@ -1,3 +1,4 @@
+#include "base/pc.h"
 #include "presentation/sequence.h"
 
 #include <cstring>
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr uint8_t MODE_TEXT = 0x03;
-constexpr uint8_t MODE_13H = 0x13;
 
 void* allocate_or_fail(uint32_t bytes) {
   void* block = dos_far_alloc(bytes);
@@ -47,7 +46,7 @@ void delay_ms(int32_t milliseconds) {
 }
 
 void fail_out_of_memory() {
-  bios_set_video_mode(MODE_TEXT);
+  bios_set_video_mode(VIDEO_MODE_TEXT);
   dos_printf("%s", OUT_OF_MEMORY_TEXT);
   dos_exit(1);
 }
@@ -72,12 +71,12 @@ int presentation_main(int argc, char** argv) {
   fade_palette_out(*work_palette);
 
   // Stage 2: the animation.
-  bios_set_video_mode(MODE_13H);
+  bios_set_video_mode(VIDEO_MODE_13H);
   read_dac_palette(*saved_palette);
   ResultCode run_result = run_animation_stage(program_path);
 
   // Stage 3: the banners, whatever the animation did.
-  bios_set_video_mode(MODE_13H);
+  bios_set_video_mode(VIDEO_MODE_13H);
   std::memset(work_palette->values, 0, sizeof work_palette->values);
   write_dac_palette(*work_palette);
   show_banner(FIRST_BANNER, *saved_palette, *work_palette);
@@ -87,7 +86,7 @@ int presentation_main(int argc, char** argv) {
   dos_far_free(work_palette);
 
   // Stage 4: back to text mode, the credits or what went wrong.
-  bios_set_video_mode(MODE_TEXT);
+  bios_set_video_mode(VIDEO_MODE_TEXT);
   if (run_result < 0 && run_result != CANCEL_RESULT) {
     dos_printf(FAILURE_LINE, program_path, result_text(run_result));
     dos_exit(0);

@@ -2,6 +2,7 @@
 // the DSP one byte per interrupt. The previous handler does not run while the player's is in,
 // so the BIOS tick count stands still until stop_sample.
 #include "assets/sample/sample_data.h"
+#include "base/pc.h"
 #include "platform/dos.h"
 #include "platform/ports.h"
 #include "sound/dsp.h"
@@ -11,12 +12,6 @@ SamplePlayer sample_player = SAMPLE_PLAYER_INITIAL;
 
 namespace {
 
-constexpr uint8_t TIMER_VECTOR = 0x08;
-constexpr uint16_t PIT_COMMAND_PORT = 0x43;
-constexpr uint16_t PIT_CHANNEL0_PORT = 0x40;
-constexpr uint8_t PIT_CHANNEL0_MODE2_LOW_HIGH = 0x34;
-constexpr uint16_t PIC_COMMAND_PORT = 0x20;
-constexpr uint8_t PIC_END_OF_INTERRUPT = 0x20;
 // Divisor 0 is the chip's 65536: about 18.2 interrupts a second, the BIOS rate.
 constexpr uint16_t BIOS_TIMER_DIVISOR = 0;
 
@@ -24,7 +19,7 @@ constexpr uint16_t BIOS_TIMER_DIVISOR = 0;
 void program_timer(uint16_t divisor) {
   const bool enabled = cpu_interrupts_enabled();
   cpu_disable_interrupts();
-  port_out(PIT_COMMAND_PORT, PIT_CHANNEL0_MODE2_LOW_HIGH);
+  port_out(PIT_COMMAND_PORT, PIT_CHANNEL0_MODE2);
   port_out(PIT_CHANNEL0_PORT, static_cast<uint8_t>(divisor & 0xFF));
   port_out(PIT_CHANNEL0_PORT, static_cast<uint8_t>(divisor >> 8));
   cpu_restore_interrupts(enabled);
@@ -56,7 +51,7 @@ void start_sample(uint16_t rate, uint32_t length) {
   player.position = 0;
   player.done = 0;
   player.end = length;
-  program_timer(static_cast<uint16_t>(PIT_CLOCK_HZ / rate));
+  program_timer(static_cast<uint16_t>(PIT_INPUT_HZ / rate));
 
   cpu_disable_interrupts();
   player.saved_timer_vector = dos_get_vector(TIMER_VECTOR);
@@ -91,5 +86,5 @@ void sample_timer_handler() {
   } else {
     player.done = 1;
   }
-  port_out(PIC_COMMAND_PORT, PIC_END_OF_INTERRUPT);
+  port_out(PIC_COMMAND_PORT, PIC_NON_SPECIFIC_EOI);
 }

@@ -4,6 +4,7 @@
 // the timer vector 08h.
 #include <cstdint>
 
+#include "base/pc.h"
 #include "platform/machine.h"
 
 struct SamplePlayer {
@@ -28,15 +29,6 @@ constexpr SamplePlayer SAMPLE_PLAYER_INITIAL = {0x210, 0x216, 0x21C, 0x21A, 0x21
 // The player's one instance.
 extern SamplePlayer sample_player;
 
-constexpr uint8_t DSP_DIRECT_DAC = 0x10;
-constexpr uint8_t DSP_SPEAKER_ON = 0xD1;
-constexpr uint8_t DSP_SPEAKER_OFF = 0xD3;
-constexpr uint32_t PIT_CLOCK_HZ = 1193180;
-
-constexpr uint16_t DSP_RESET_OFFSET = 0x06;
-constexpr uint16_t DSP_READ_OFFSET = 0x0A;
-constexpr uint16_t DSP_WRITE_OFFSET = 0x0C;
-constexpr uint16_t DSP_STATUS_OFFSET = 0x0E;
 constexpr uint16_t PROBE_BASE_STEP = 0x10;
 constexpr uint16_t PROBE_END_BASE = 0x270;
 constexpr int PROBE_READS = 100;

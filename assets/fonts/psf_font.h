@@ -7,12 +7,7 @@
 #include <string>
 #include <vector>
 
-using ResultCode = int16_t;
-
-constexpr ResultCode PSF_FILE_MISSING = -1;
-constexpr ResultCode PSF_READ_FAILED = -2;
-constexpr ResultCode PSF_BAD_FORMAT = -3;
-constexpr ResultCode PSF_NO_UNICODE_TABLE = -4;
+#include "base/result_code.h"
 
 struct PsfFont {
   uint32_t glyph_count;

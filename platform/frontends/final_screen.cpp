@@ -1,3 +1,4 @@
+#include "base/pc.h"
 #include "platform/frontends/final_screen.h"
 
 #include <cstdio>
@@ -5,11 +6,10 @@
 #include "platform/headless.h"
 
 namespace {
-constexpr uint8_t MODE_13H = 0x13;
 }
 
 std::string final_screen_text(const Machine& machine) {
-  if (machine.vga.mode == MODE_13H) return std::string();
+  if (machine.vga.mode == VIDEO_MODE_13H) return std::string();
   std::string text = text_screen_utf8(machine);
   while (text.size() >= 2 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n') {
     text.pop_back();

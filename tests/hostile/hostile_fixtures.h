@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "flic/result_code.h"
+#include "base/result_code.h"
 #include "tests/support/flic_writer.h"
 
 constexpr int16_t SCREEN_WIDTH = 320;

@@ -19,7 +19,7 @@ constexpr uint16_t PIC_COMMAND = 0x20;
 constexpr MachineTime JITTER = 16;
 
 MachineTime divisor_for(uint16_t rate) {
-  return PIT_CLOCK_HZ / std::max<uint16_t>(rate, MIN_SAMPLE_RATE_HZ);
+  return PIT_INPUT_HZ / std::max<uint16_t>(rate, MIN_SAMPLE_RATE_HZ);
 }
 
 void wait_until_done(SoundBench& bench, MachineTime limit) {

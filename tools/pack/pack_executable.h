@@ -9,15 +9,6 @@
 
 #include "tools/encoder/encoder_result.h"
 
-constexpr ResultCode PACK_SIZE_FIXED = 1;  // success; the appended flic's size field was corrected
-constexpr ResultCode PACK_NO_MARKER = -30;
-constexpr ResultCode PACK_MANY_MARKERS = -31;
-constexpr ResultCode PACK_NOT_A_FLIC = -32;
-constexpr ResultCode PACK_READ_FAILED = -33;
-constexpr ResultCode PACK_IMAGE_TOO_LARGE = -34;
-constexpr ResultCode PACK_FLIC_CUT_SHORT = -35;  // a frame record runs past the end of the file
-constexpr ResultCode PACK_BAD_FRAME = -36;       // a frame record without its F1FAh magic
-
 struct PackReport {
   uint32_t image_bytes = 0;
   uint32_t flic_bytes = 0;
