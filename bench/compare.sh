@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Decoding speed of our player beside the ffmpeg command's flic decoder, on the same files, in one
+# run: rounds interleave the two on every file, and the table gives medians over the rounds.
+#
+#   bench/compare.sh BUILD_DIR [ROUNDS]     (ROUNDS defaults to 9)
+#
+# BUILD_DIR is an optimised build with flic_bench and make_bench_flics in it; nothing is built
+# here. The files are the built-in animation of that build and the three that make_bench_flics
+# writes. Ours: flic_bench's decode_all_frames, every frame body decoded in memory onto a 320x200
+# surface, colour chunks through the DAC ports of a virtual machine as in the program. The
+# reference: `ffmpeg -i FILE -f null -pix_fmt pal8 -`. Its start alone takes 60 to 100 ms here,
+# wobbling by more than a whole file's decoding, so the file is decoded over and over in one run
+# (`-stream_loop`, about 24,000 frames in all), and the time of its first frame alone
+# (`-frames:v 1`, which pays the same start, probe and exit) is taken off; what is left, shared
+# among the other frames, is the reference's time per frame for decoding and handing the frame
+# on. Its decoder alone is timed by ffmpeg itself in a third run (`-benchmark_all`: the real time
+# of each call into the decoder, in whole microseconds, summed over the frames); that is the
+# column the ratio is taken against, since it leaves out the work ffmpeg does around a frame.
+set -u
+
+fail() { echo "compare.sh: $*" >&2; exit 1; }
+
+[ $# -ge 1 ] || fail "usage: compare.sh BUILD_DIR [ROUNDS]"
+build=$1
+rounds=${2:-9}
+bench=$build/bench/flic_bench
+maker=$build/bench/make_bench_flics
+[ -x "$bench" ] || fail "$bench: not built (cmake --build $build --target flic_bench)"
+[ -x "$maker" ] || fail "$maker: not built (cmake --build $build --target make_bench_flics)"
+command -v ffmpeg > /dev/null || fail "ffmpeg: not installed"
+command -v jq > /dev/null || fail "jq: not installed"
+intro=$(sed -n 's/^GLIMMER_INTRO_FLI:INTERNAL=//p' "$build/CMakeCache.txt" 2> /dev/null)
+[ -n "$intro" ] && [ -f "$intro" ] || fail "$build: no built-in animation in this build"
+
+work=$(mktemp -d /tmp/flic_compare.XXXXXX) || fail "cannot make a working folder"
+trap 'rm -rf "$work"' EXIT
+"$maker" "$work" > "$work/maker.log" || fail "make_bench_flics failed: $(cat "$work/maker.log")"
+cp "$intro" "$work/intro.fli" || fail "$intro: cannot copy"
+
+files=(intro.fli small_delta.fli delta.flc short_runs.fli)
+
+now_us() { local t=${EPOCHREALTIME/./}; echo "$t"; }
+
+# Wall time of one ffmpeg run in microseconds.
+time_ffmpeg() {
+  local start end
+  start=$(now_us)
+  ffmpeg -nostdin -v error "$@" -f null -pix_fmt pal8 - || return 1
+  end=$(now_us)
+  echo $((end - start))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Frames each side decodes: ours walks the records after the header, the reference counts what
+# it hands on (the ring frame included where it has one).
+declare -A loops
+for f in "${files[@]}"; do
+  n=$(ffmpeg -nostdin -v error -i "$work/$f" -f framemd5 - 2> /dev/null | grep -vc '^#')
+  [ "$n" -gt 1 ] || fail "$f: ffmpeg decodes no frames"
+  loops[$f]=$(((24000 + n - 1) / n))
+  echo $((n * loops[$f])) > "$work/$f.ref_frames"
+done
+
+for ((round = 1; round <= rounds; ++round)); do
+  for f in "${files[@]}"; do
+    "$bench" --flic="$work/$f" --benchmark_filter='^decode_all_frames$' --benchmark_min_time=0.3 \
+      --benchmark_format=json 2> /dev/null > "$work/$f.json" || fail "$f: flic_bench failed"
+    jq -r '[.context.flic_frames, .benchmarks[0].real_time, .benchmarks[0].time_unit,
+            .benchmarks[0].bytes_per_second] | @tsv' "$work/$f.json" >> "$work/$f.ours"
+    time_ffmpeg -stream_loop $((loops[$f] - 1)) -i "$work/$f" >> "$work/$f.full" || fail "$f: ffmpeg failed"
+    time_ffmpeg -i "$work/$f" -frames:v 1 >> "$work/$f.one" || fail "$f: ffmpeg failed"
+    ffmpeg -nostdin -benchmark_all -stream_loop $((loops[$f] - 1)) -i "$work/$f" -f null -pix_fmt pal8 - 2>&1 |
+      tr '\r' '\n' | awk '/^bench:.* real decode_video/ { sum += $6 } END { print sum }' >> "$work/$f.decoder"
+  done
+  echo "round $round of $rounds" >&2
+done
+
+echo "Medians of $rounds interleaved rounds; µs per frame."
+echo
+printf '| %-16s | %6s | %12s | %10s | %15s | %7s | %15s | %7s |\n' file frames "ours µs/frame" "ours MB/s" \
+  "ffmpeg decoder" ratio "ffmpeg pipeline" ratio
+printf '|%s|%s:|%s:|%s:|%s:|%s:|%s:|%s:|\n' ------------------ -------- --------------- ------------ \
+  ----------------- --------- ----------------- ---------
+for f in "${files[@]}"; do
+  frames=$(head -1 "$work/$f.ours" | cut -f1)
+  unit=$(head -1 "$work/$f.ours" | cut -f3)
+  ours_ms=$(cut -f2 "$work/$f.ours" | median)
+  rate=$(cut -f4 "$work/$f.ours" | median)
+  full=$(median < "$work/$f.full")
+  one=$(median < "$work/$f.one")
+  ref_frames=$(cat "$work/$f.ref_frames")
+  decoder=$(median < "$work/$f.decoder")
+  awk -v f="$f" -v n="$frames" -v t="$ours_ms" -v u="$unit" -v r="$rate" -v full="$full" \
+    -v one="$one" -v rn="$ref_frames" -v dec="$decoder" 'BEGIN {
+      scale = (u == "ms") ? 1000 : (u == "us") ? 1 : (u == "ns") ? 0.001 : 1000000;
+      ours = t * scale / n;
+      ref = (full - one) / (rn - 1);
+      alone = dec / rn;
+      printf "| %-16s | %6d | %13.3f | %10.0f | %15.2f | %6.1fx | %15.2f | %6.1fx |\n", f, n, ours,
+        r / 1e6, alone, alone / ours, ref, ref / ours
+    }'
+done
+echo
+echo "ffmpeg medians (ms): the file decoded over and over (frames), its first frame alone:"
+for f in "${files[@]}"; do
+  printf '  %-16s %8.1f (%d) %8.1f\n' "$f" "$(median < "$work/$f.full" | awk '{ print $1 / 1000 }')" \
+    "$(cat "$work/$f.ref_frames")" \
+    "$(median < "$work/$f.one" | awk '{ print $1 / 1000 }')"
+done
