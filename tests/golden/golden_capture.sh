@@ -2,31 +2,28 @@
 # The golden capture: the whole show recorded headless, and the built-in animation decoded by
 # the tools, must give exactly the hashes kept beside this script. A change that is meant to
 # alter what the show does updates golden_hashes.txt in the same commit and says why.
+#   golden_capture.sh FLICTOOL INTRO_FLI PNG_PIXELS WORKDIR [--update]
 #
-# The show reads its whole executable before the animation, one DOS call per piece, so its
-# timeline depends on the size of the file it runs from; and that size moves with the debug
-# information of every build. The capture therefore runs from a program of the size the hashes
-# were recorded with: the image without its debug information, the built-in animation packed
-# behind it, and zeros after the animation up to PROGRAM_BYTES.
-#   golden_capture.sh FLICTOOL GLIMMERHOLD IMAGE PNG_PIXELS WORKDIR [--update]
+# The show reads its whole executable once before the animation, so every later machine time
+# depends on the executable's length. The recording therefore runs the program code on a
+# stand-in executable of a fixed length (the built-in animation behind an image of
+# IMAGE_BYTES bytes that holds the animation slot), not on this build's image, whose length
+# changes with the compiler, the build type and every change of code.
 set -euo pipefail
-flictool=$1 program=$2 image=$3 png_pixels=$(realpath "$4") work=$5 mode=${6:-check}
+flictool=$1 intro=$2 png_pixels=$(realpath "$3") work=$4 mode=${5:-check}
+IMAGE_BYTES=2659832
+SLOT_AT=4096
 here=$(cd "$(dirname "$0")" && pwd)
 expected=$here/golden_hashes.txt
-PROGRAM_BYTES=4018114
 rm -rf "$work"
 mkdir -p "$work"
 
-objcopy --strip-debug "$image" "$work/image"
-tail -c +$(($(stat -c %s "$image") + 1)) "$program" > "$work/animation.fli"
-"$flictool" pack "$work/image" "$work/animation.fli" "$work/program" >/dev/null
-if [ "$(stat -c %s "$work/program")" -gt "$PROGRAM_BYTES" ]; then
-  echo "golden: $work/program: larger than the $PROGRAM_BYTES bytes the show was recorded from" >&2
-  exit 1
-fi
-truncate -s "$PROGRAM_BYTES" "$work/program"
+head -c "$IMAGE_BYTES" /dev/zero > "$work/image"
+printf 'GLIMMERHOLD:ANIM-OFFSET\0\0\0\0\0' | dd of="$work/image" bs=1 seek="$SLOT_AT" conv=notrunc status=none
+"$flictool" pack "$work/image" "$intro" "$work/program" >/dev/null
+program=$work/program
 
-"$flictool" capture "$work/show" --program "$work/program" --key prompt:space >/dev/null
+"$flictool" capture "$work/show" --program "$program" --key prompt:space >/dev/null
 "$flictool" frames "$program" "$work/frames" --raw >/dev/null
 
 hash() { sha256sum | cut -d' ' -f1; }
