@@ -206,10 +206,11 @@ TEST(FlictoolSample, HelpAndBadArguments) {
   };
   const Case cases[] = {
       {"--help", 0, "usage: flictool sample"},
-      {"--loud", 2, "unexpected argument '--loud'"},
-      {"--wav", 2, "unexpected argument '--wav'"},
-      {"--wav x.wav --card 2x0", 2, "bad --card '2x0'"},
-      {"--card 220", 2, "--card needs --wav"},
+      {"--loud", 2, "flictool sample: unknown option '--loud'"},
+      {"--wav", 2, "flictool sample: option --wav needs a value"},
+      {"--wav x.wav --card 2x0", 2, "flictool sample: bad value '2x0' for --card"},
+      {"--wav x.wav --card 300", 2, "flictool sample: bad value '300' for --card"},
+      {"--card 220", 2, "flictool sample: --card needs --wav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

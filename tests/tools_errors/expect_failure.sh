@@ -2,20 +2,24 @@
 # Runs one flictool command that must fail: it has to exit non-zero, print exactly one line on
 # standard error, matching REGEX, and leave no output behind: each --absent path must not exist
 # afterwards (it is removed first), each --kept file must be unchanged, each --size file must hold
-# exactly that many bytes (it is removed first too).
+# exactly that many bytes (it is removed first too). --status N asks for that exit status exactly
+# (2 for a usage error).
 #
-#   expect_failure.sh REGEX [--absent PATH]... [--kept PATH]... [--size PATH BYTES]... -- COMMAND ARGS...
+#   expect_failure.sh REGEX [--status N] [--absent PATH]... [--kept PATH]... [--size PATH BYTES]...
+#                     -- COMMAND ARGS...
 set -u
 regex=$1
 shift
 absent=""
 kept=""
 sized=""
+want_status=""
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case $1 in
     --absent) rm -rf "$2"; absent="$absent $2"; shift 2 ;;
     --kept) kept="$kept $2:$(cksum < "$2" | tr " " _)"; shift 2 ;;
     --size) rm -rf "$2"; sized="$sized $2:$3"; shift 3 ;;
+    --status) want_status=$2; shift 2 ;;
     *) echo "expect_failure.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -26,6 +30,8 @@ status=$?
 fail=0
 if [ "$status" -eq 0 ]; then
   echo "FAIL: exit status 0 for a command that should fail"; fail=1
+elif [ -n "$want_status" ] && [ "$status" -ne "$want_status" ]; then
+  echo "FAIL: exit status $status, want $want_status"; fail=1
 fi
 lines=$(wc -l < "$errors")
 if [ "$lines" -ne 1 ]; then

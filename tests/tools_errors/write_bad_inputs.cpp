@@ -92,7 +92,11 @@ int main(int argc, char** argv) {
   // A folder where a file is wanted: it opens but cannot be read, even for root.
   mkdir((dir + "/a_folder.fli").c_str(), 0755);
   mkdir((dir + "/a_folder.png").c_str(), 0755);
-  if (!ok) {
+  // A folder whose first frame's name is taken by a file that is not a picture.
+  mkdir((dir + "/frames_taken").c_str(), 0755);
+  const bool taken = write_bytes(dir + "/frames_taken/000001.png", {'n', 'o', 't', 'e', 's', '\n'}) &&
+                     write_bytes(dir + "/-dash.png", png);
+  if (!ok || !taken) {
     std::fprintf(stderr, "cannot write the inputs into %s\n", dir.c_str());
     return 1;
   }

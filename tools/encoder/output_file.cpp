@@ -35,6 +35,20 @@ ResultCode write_file_replacing(const std::string& path, const std::vector<uint8
   return ENCODE_OK;
 }
 
+bool write_aside_and_rename(const std::string& path, const std::function<bool(const std::string& temp)>& write) {
+  std::string temp = path + ".partXXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  // mkstemp makes the file private; an output gets the usual permissions.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::chmod(temp.c_str(), 0666 & ~mask) == 0 && write(temp);
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
   bytes.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");

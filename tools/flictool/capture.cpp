@@ -15,13 +15,15 @@
 #include "platform/machine.h"
 #include "platform/program_path.h"
 #include "presentation/sequence.h"
+#include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
+#include "tools/flictool/output_safety.h"
 
 namespace {
 
 const char USAGE[] =
-    "usage: flictool capture OUTDIR [--program FILE] [--key WHEN:KEY]... [--no-stills]\n"
-    "                               [--video FILE.mp4]\n"
+    "usage: flictool capture [-p FILE] [-k WHEN:KEY]... [--no-stills] [--video FILE.mp4]\n"
+    "                        [--force] [-o] OUTDIR\n"
     "\n"
     "Runs the show headless on the virtual clock and records it into OUTDIR:\n"
     "  transcript.bin  the bytes the program wrote to standard output (line ends as CR LF)\n"
@@ -30,15 +32,17 @@ const char USAGE[] =
     "  screen.txt      the final text screen as UTF-8, 25 lines\n"
     "  stills/         a PNG of every changed picture, named by machine time in microseconds\n"
     "\n"
-    "  --program FILE  run the show as if FILE were the executable (default: the glimmerhold\n"
-    "                  beside this flictool)\n"
-    "  --key WHEN:KEY  type KEY at WHEN: machine milliseconds since start, or 'prompt' for the\n"
+    "  -o, --output OUTDIR  the folder to record into (or give it as the one operand)\n"
+    "  -p, --program FILE  run the show as if FILE were the executable (default: the\n"
+    "                  glimmerhold beside this flictool)\n"
+    "  -k, --key WHEN:KEY  type KEY at WHEN: machine milliseconds since start, or 'prompt' for the\n"
     "                  program's next wait for a key. KEY is one character or a name: space,\n"
     "                  enter, esc, tab, backspace, up, down, left, right, home, end, pgup, pgdn,\n"
     "                  ins, del, f1..f12, ctrl-c, ctrl-break. Without any --key, one Enter at\n"
     "                  the prompt.\n"
     "  --no-stills     no PNG stills\n"
     "  --video FILE    also an MP4 of every refresh at 70.086 Hz, shown at 4:3 (needs ffmpeg)\n"
+    "  -f, --force     let --video replace a file that is not a video (never the program)\n"
     "\n"
     "Exits with the program's own exit status; 3 when the program waits for a key that no\n"
     "--key can give.\n";
@@ -91,39 +95,42 @@ struct CaptureArgs {
   std::string program;
   ScriptedKey keys[KEY_SCRIPT_SLOTS];
   int key_count;
+  bool force;
 };
+
+enum CaptureOption { NO_STILLS, PROGRAM, VIDEO, KEY, OUTPUT, FORCE };
 
 int parse_args(int argc, char** argv, CaptureArgs& args) {
   args.options.stills = true;
-  for (int i = 0; i < argc; ++i) {
-    std::string arg = argv[i];
-    bool has_value = i + 1 < argc;
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(USAGE, stdout);
-      return 0;
-    } else if (arg == "--no-stills") {
-      args.options.stills = false;
-    } else if (arg == "--program" && has_value) {
-      args.program = argv[++i];
-    } else if (arg == "--video" && has_value) {
-      args.options.video_path = argv[++i];
-    } else if (arg == "--key" && has_value) {
-      if (args.key_count >= KEY_SCRIPT_SLOTS || !parse_key(argv[++i], &args.keys[args.key_count])) {
-        std::fprintf(stderr, "flictool capture: bad --key '%s' (want WHEN:KEY)\n", argv[i]);
-        return 2;
-      }
-      args.key_count++;
-    } else if (arg[0] != '-' && args.options.output_dir.empty()) {
-      args.options.output_dir = arg;
-    } else {
-      std::fprintf(stderr, "flictool capture: unexpected argument '%s'\n%s", arg.c_str(), USAGE);
-      return 2;
-    }
-  }
-  if (args.options.output_dir.empty()) {
-    std::fputs(USAGE, stderr);
-    return 2;
-  }
+  CommandLine line{"flictool capture", USAGE, {}};
+  const int parsed = parse_command_line(
+      line, argc, argv,
+      {{"no-stills", 0, nullptr, NO_STILLS},
+       {"program", 'p', "FILE", PROGRAM},
+       {"video", 0, "FILE", VIDEO},
+       {"key", 'k', "WHEN:KEY", KEY},
+       {"output", 'o', "OUTDIR", OUTPUT},
+       {"force", 'f', nullptr, FORCE}},
+      [&](int id, const char* value) -> const char* {
+        switch (id) {
+          case NO_STILLS: args.options.stills = false; break;
+          case PROGRAM: args.program = value; break;
+          case VIDEO: args.options.video_path = value; break;
+          case OUTPUT: args.options.output_dir = value; break;
+          case FORCE: args.force = true; break;
+          case KEY:
+            if (args.key_count >= KEY_SCRIPT_SLOTS) return "too many keys";
+            if (!parse_key(value, &args.keys[args.key_count])) return "want WHEN:KEY, as in prompt:space or 1500:esc";
+            args.key_count++;
+            break;
+        }
+        return nullptr;
+      });
+  if (parsed >= 0) return parsed;
+  const size_t wanted = args.options.output_dir.empty() ? 1 : 0;
+  if (line.operands.size() < wanted) return usage_error(line, "no OUTDIR given");
+  if (line.operands.size() > wanted) return usage_error(line, "'%s' is one argument too many", line.operands[wanted]);
+  if (wanted == 1) args.options.output_dir = line.operands[0];
   return -1;
 }
 
@@ -146,6 +153,11 @@ int flictool_capture(int argc, char** argv) {
   }
   if (!S_ISREG(info.st_mode)) {
     std::fprintf(stderr, "flictool capture: the program %s is not a file\n", args.program.c_str());
+    return 1;
+  }
+  if (!args.options.video_path.empty() &&
+      !output_allowed({"flictool capture", {FileKind::VIDEO}, "a video", {args.program}, args.force},
+                      args.options.video_path)) {
     return 1;
   }
   MachineConfig config = default_machine_config();

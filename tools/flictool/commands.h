@@ -1,6 +1,6 @@
 #pragma once
-// The subcommands of flictool. Each takes the arguments after its own name and returns the
-// process exit status.
+// The subcommands of flictool. Each takes its arguments with its own name as argv[0] and returns
+// the process exit status.
 
 struct FlictoolCommand {
   const char* name;

@@ -1,5 +1,8 @@
 // flictool frames: every frame of a flic decoded onto a picture of the flic's own size, written
 // as PNG files or as raw palette indices with the palette after each frame.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,22 +15,30 @@
 #include "flic/result_text.h"
 #include "platform/machine.h"
 #include "platform/png_write.h"
+#include "tools/encoder/output_file.h"
+#include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
+#include "tools/flictool/output_safety.h"
 #include "tools/flictool/record_walk.h"
 
 namespace {
 
 const char USAGE[] =
-    "usage: flictool frames FILE OUTDIR [--raw]\n"
+    "usage: flictool frames [--raw] [--force] FILE [-o] OUTDIR\n"
     "\n"
     "Decodes frames 1 to the header's frame count of FILE in order, starting from an all-zero\n"
     "picture and palette, onto a picture of the flic's own size, and writes each one into OUTDIR\n"
     "(created when missing) as 000001.png, 000002.png, ... in RGB from the palette after that\n"
     "frame. The ring frame is not decoded.\n"
     "\n"
-    "  --raw   instead, one file OUTDIR/frames.raw holding for each frame its width x height\n"
-    "          palette indices, row by row, followed by the 768 palette values (red, green, blue\n"
-    "          of entries 0..255, each 0..63) after that frame\n"
+    "  -o, --output OUTDIR  the folder to write into (or give it after FILE)\n"
+    "  --raw        instead, one file OUTDIR/frames.raw holding for each frame its width x\n"
+    "               height palette indices, row by row, followed by the 768 palette values\n"
+    "               (red, green, blue of entries 0..255, each 0..63) after that frame\n"
+    "  -f, --force  replace files of those names that are not this command's own output\n"
+    "\n"
+    "Each file is written under a temporary name and renamed once complete; FILE itself is\n"
+    "never replaced.\n"
     "\n"
     "FILE is an FLI or FLC file, or a program image with a flic packed behind it. On a bad\n"
     "file a one-line message names the fault and the exit status is 1; the frames decoded\n"
@@ -41,34 +52,37 @@ struct FramesOptions {
   const char* file = nullptr;
   const char* outdir = nullptr;
   bool raw = false;
+  bool force = false;
 };
 
-// 0 when the arguments are usable, else the exit status to end with.
+enum FramesOption { RAW, FORCE, OUTPUT };
+
+// -1 when the arguments are usable, else the exit status to end with.
 int parse_options(int argc, char** argv, FramesOptions& options) {
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(USAGE, stdout);
-      return -1;
-    }
-    if (std::strcmp(argv[i], "--raw") == 0) {
-      options.raw = true;
-    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      std::fprintf(stderr, "flictool frames: unknown option '%s'\n", argv[i]);
-      return 2;
-    } else if (options.file == nullptr) {
-      options.file = argv[i];
-    } else if (options.outdir == nullptr) {
-      options.outdir = argv[i];
-    } else {
-      std::fprintf(stderr, "flictool frames: too many arguments (see --help)\n");
-      return 2;
-    }
+  CommandLine line{"flictool frames", USAGE, {}};
+  const int parsed = parse_command_line(
+      line, argc, argv, {{"raw", 0, nullptr, RAW}, {"force", 'f', nullptr, FORCE}, {"output", 'o', "OUTDIR", OUTPUT}},
+      [&](int id, const char* value) -> const char* {
+        if (id == RAW) options.raw = true;
+        if (id == FORCE) options.force = true;
+        if (id == OUTPUT) options.outdir = value;
+        return nullptr;
+      });
+  if (parsed >= 0) return parsed;
+  const size_t wanted = options.outdir == nullptr ? 2 : 1;
+  if (line.operands.size() < wanted) {
+    return usage_error(line, line.operands.empty() ? "no FILE given" : "no OUTDIR given");
   }
-  if (options.outdir == nullptr) {
-    std::fputs(USAGE, stderr);
-    return 2;
-  }
-  return 0;
+  if (line.operands.size() > wanted) return usage_error(line, "'%s' is one argument too many", line.operands[wanted]);
+  options.file = line.operands[0];
+  if (options.outdir == nullptr) options.outdir = line.operands[1];
+  return -1;
+}
+
+std::string png_name(const std::string& outdir, uint32_t frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/%06u.png", frame);
+  return outdir + name;
 }
 
 uint8_t eight_bit(uint8_t six_bit) {
@@ -77,15 +91,15 @@ uint8_t eight_bit(uint8_t six_bit) {
 }
 
 bool write_png_frame(const std::string& outdir, const MemoryPlayback& playback) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/%06u.png", playback.frames_decoded);
   std::vector<uint8_t> rgb(playback.pixels.size() * 3);
   for (size_t i = 0; i < playback.pixels.size(); ++i) {
     const uint8_t* entry = playback.palette + playback.pixels[i] * 3;
     for (int k = 0; k < 3; ++k) rgb[i * 3 + static_cast<size_t>(k)] = eight_bit(entry[k]);
   }
   const DisplaySurface& surface = playback.devices.display;
-  return write_png_rgb((outdir + name).c_str(), surface.width, surface.height, rgb.data(), false);
+  return write_aside_and_rename(png_name(outdir, playback.frames_decoded), [&](const std::string& temp) {
+    return write_png_rgb(temp.c_str(), surface.width, surface.height, rgb.data(), false);
+  });
 }
 
 bool write_raw_frame(FILE* raw, const MemoryPlayback& playback) {
@@ -95,10 +109,34 @@ bool write_raw_frame(FILE* raw, const MemoryPlayback& playback) {
 
 struct Output {
   std::string outdir;
+  std::string raw_path;  // the temporary file the raw frames go into, renamed at the end
   FILE* raw = nullptr;
+  bool write_failed = false;
 };
 
-bool open_output(const FramesOptions& options, Output& output) {
+// Every name the run will write must be free, or one of its own outputs: a PNG for a picture; a
+// frames.raw (which has no mark of its own) that holds whole frames of this flic's size.
+bool outputs_allowed(const FramesOptions& options, const MemoryPlayback& playback) {
+  OutputRule rule{"flictool frames", {FileKind::PNG}, "a PNG picture", {options.file}, options.force};
+  const std::string outdir = options.outdir;
+  if (options.raw) {
+    const std::string path = outdir + "/frames.raw";
+    const DisplaySurface& surface = playback.devices.display;
+    const uint64_t frame_bytes = uint64_t{static_cast<uint32_t>(surface.width * surface.height)} + 768;
+    std::error_code error;
+    const uintmax_t length = std::filesystem::file_size(path, error);
+    const bool whole_frames = file_kind(path) == FileKind::OTHER && !error && length % frame_bytes == 0;
+    rule.own = whole_frames ? std::vector<FileKind>{FileKind::OTHER} : std::vector<FileKind>{};
+    rule.own_name = "raw frames of this flic's size";
+    return output_allowed(rule, path);
+  }
+  for (uint32_t n = 1; n <= playback.reader.header.frames; ++n) {
+    if (!output_allowed(rule, png_name(outdir, n))) return false;
+  }
+  return true;
+}
+
+bool open_output(const FramesOptions& options, const MemoryPlayback& playback, Output& output) {
   output.outdir = options.outdir;
   std::error_code error;
   std::filesystem::create_directories(output.outdir, error);
@@ -106,11 +144,14 @@ bool open_output(const FramesOptions& options, Output& output) {
     std::fprintf(stderr, "flictool frames: %s: %s\n", options.outdir, error.message().c_str());
     return false;
   }
+  if (!outputs_allowed(options, playback)) return false;
   if (!options.raw) return true;
-  const std::string path = output.outdir + "/frames.raw";
-  output.raw = std::fopen(path.c_str(), "wb");
+  output.raw_path = output.outdir + "/frames.raw.partXXXXXX";
+  const int fd = ::mkstemp(output.raw_path.data());
+  output.raw = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (output.raw == nullptr) {
-    std::fprintf(stderr, "flictool frames: %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "flictool frames: %s: %s\n", output.raw_path.c_str(), std::strerror(errno));
+    if (fd >= 0) ::close(fd);
     return false;
   }
   return true;
@@ -136,6 +177,7 @@ int write_frames(const FramesOptions& options, MemoryPlayback& playback, Output&
     const bool written = output.raw != nullptr ? write_raw_frame(output.raw, playback)
                                                : write_png_frame(output.outdir, playback);
     if (!written) {
+      output.write_failed = true;
       std::fprintf(stderr, "flictool frames: %s: cannot write frame %u\n", options.outdir, n);
       return 1;
     }
@@ -154,10 +196,20 @@ int run_frames(const FramesOptions& options) {
   }
   Output output;
   int status = 1;
-  if (open_output(options, output)) status = write_frames(options, playback, output);
-  if (output.raw != nullptr && std::fclose(output.raw) != 0 && status == 0) {
-    std::fprintf(stderr, "flictool frames: %s: cannot write frames.raw\n", options.outdir);
-    status = 1;
+  const bool opened = open_output(options, playback, output);
+  if (opened) status = write_frames(options, playback, output);
+  if (output.raw != nullptr) {
+    // The frames decoded before a bad one are kept; a failed write keeps nothing.
+    bool kept = std::fclose(output.raw) == 0 && !output.write_failed;
+    if (!kept && status == 0) {
+      std::fprintf(stderr, "flictool frames: %s: cannot write frames.raw\n", options.outdir);
+      status = 1;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    kept = kept && ::chmod(output.raw_path.c_str(), 0666 & ~mask) == 0 &&
+           ::rename(output.raw_path.c_str(), (output.outdir + "/frames.raw").c_str()) == 0;
+    if (!kept) ::unlink(output.raw_path.c_str());
   }
   close_memory_playback(playback);
   return status;
@@ -168,7 +220,7 @@ int run_frames(const FramesOptions& options) {
 int flictool_frames(int argc, char** argv) {
   FramesOptions options;
   const int parsed = parse_options(argc, argv, options);
-  if (parsed != 0) return parsed < 0 ? 0 : parsed;
+  if (parsed >= 0) return parsed;
   MachineConfig config = default_machine_config();
   config.memory_bytes = TOOL_MEMORY_BYTES;
   Machine* machine = create_machine(config);

@@ -16,12 +16,13 @@
 #include "flic/result_text.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
 
 namespace {
 
 const char USAGE[] =
-    "usage: flictool info FILE\n"
+    "usage: flictool info [--] FILE\n"
     "\n"
     "Prints the flic header of FILE, then one line for each frame record (frames 1 to the\n"
     "header's count, then the ring frame when there is one): its offset from the start of the\n"
@@ -185,19 +186,18 @@ int run_info(const char* path) {
 }  // namespace
 
 int flictool_info(int argc, char** argv) {
-  if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-    std::fputs(USAGE, stdout);
-    return 0;
-  }
-  if (argc != 1 || argv[0][0] == '-') {
-    std::fputs(USAGE, stderr);
-    return 2;
+  CommandLine line{"flictool info", USAGE, {}};
+  const int parsed = parse_command_line(line, argc, argv, {}, [](int, const char*) { return nullptr; });
+  if (parsed >= 0) return parsed;
+  if (line.operands.size() != 1) {
+    return line.operands.empty() ? usage_error(line, "no FILE given")
+                                 : usage_error(line, "one FILE only; '%s' is one too many", line.operands[1]);
   }
   MachineConfig config = default_machine_config();
   config.memory_bytes = TOOL_MEMORY_BYTES;
   Machine* machine = create_machine(config);
   Machine* previous = make_machine_current(machine);
-  const int status = run_info(argv[0]);
+  const int status = run_info(line.operands[0]);
   make_machine_current(previous);
   destroy_machine(machine);
   return status;

@@ -2,26 +2,38 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/flictool/command_line.h"
 #include "tools/flictool/command_table.h"
 
-static void print_usage(FILE* out) {
-  std::fprintf(out, "usage: flictool COMMAND [ARGS...]\n\ncommands:\n");
+namespace {
+
+void print_usage() {
+  std::printf("usage: flictool COMMAND [OPTIONS] [ARGS...]\n"
+              "       flictool --help | --version\n\ncommands:\n");
   for (int i = 0; i < FLICTOOL_COMMAND_COUNT; ++i) {
-    std::fprintf(out, "  %-8s %s\n", FLICTOOL_COMMANDS[i].name, FLICTOOL_COMMANDS[i].summary);
+    std::printf("  %-8s %s\n", FLICTOOL_COMMANDS[i].name, FLICTOOL_COMMANDS[i].summary);
   }
-  std::fprintf(out, "\n'flictool COMMAND --help' describes one command.\n");
+  std::printf("\n'flictool COMMAND --help' describes one command. Usage errors exit with 2.\n");
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    print_usage(argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+  CommandLine line{"flictool", "", {}};
+  if (argc < 2) return usage_error(line, "no command given");
+  const char* first = argv[1];
+  if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
+    print_usage();
+    return 0;
+  }
+  if (std::strcmp(first, "--version") == 0 || std::strcmp(first, "-V") == 0) {
+    print_version("flictool");
+    return 0;
   }
   for (int i = 0; i < FLICTOOL_COMMAND_COUNT; ++i) {
-    if (std::strcmp(argv[1], FLICTOOL_COMMANDS[i].name) == 0) {
-      return FLICTOOL_COMMANDS[i].run(argc - 2, argv + 2);
-    }
+    // Each command reads its own arguments, its name in the place of the program's.
+    if (std::strcmp(first, FLICTOOL_COMMANDS[i].name) == 0) return FLICTOOL_COMMANDS[i].run(argc - 1, argv + 1);
   }
-  std::fprintf(stderr, "flictool: unknown command '%s' (see 'flictool --help')\n", argv[1]);
-  return 2;
+  if (first[0] == '-') return usage_error(line, "unknown option '%s'", first);
+  return usage_error(line, "unknown command '%s'", first);
 }

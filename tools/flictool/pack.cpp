@@ -1,37 +1,56 @@
 // flictool pack: put a flic behind the program image.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
+#include "tools/flictool/output_safety.h"
 #include "tools/pack/pack_executable.h"
 #include "tools/pack/pack_report.h"
 
 namespace {
 
-void print_pack_usage(FILE* to) {
-  std::fprintf(to,
-               "usage: flictool pack IMAGE FLIC OUT\n"
-               "\n"
-               "Writes OUT: the program IMAGE with FLIC appended, and the image's length patched\n"
-               "into its animation-offset slot (found by its marker, which must occur once).\n"
-               "A wrong size field in the flic's header is corrected in the copy, with a note.\n"
-               "OUT gets IMAGE's permissions and is replaced only once it is complete.\n");
-}
+const char USAGE[] =
+    "usage: flictool pack [--force] IMAGE FLIC -o OUT\n"
+    "       flictool pack [--force] IMAGE FLIC OUT\n"
+    "\n"
+    "Writes OUT: the program IMAGE with FLIC appended, and the image's length patched\n"
+    "into its animation-offset slot (found by its marker, which must occur once).\n"
+    "A wrong size field in the flic's header is corrected in the copy, with a note.\n"
+    "OUT gets IMAGE's permissions and is replaced only once it is complete.\n"
+    "\n"
+    "  -o, --output OUT  the program to write\n"
+    "  -f, --force       replace OUT even when it is not a program (never IMAGE or FLIC)\n"
+    "\n"
+    "Exits with 1 when an input is bad or OUT cannot be written, 2 for bad arguments.\n";
+
+enum PackOption { OUTPUT, FORCE };
 
 }  // namespace
 
 int flictool_pack(int argc, char** argv) {
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      print_pack_usage(stdout);
-      return 0;
-    }
+  CommandLine line{"flictool pack", USAGE, {}};
+  const char* out = nullptr;
+  bool force = false;
+  const int parsed = parse_command_line(line, argc, argv, {{"output", 'o', "OUT", OUTPUT}, {"force", 'f', nullptr, FORCE}},
+                                        [&](int id, const char* value) -> const char* {
+                                          if (id == OUTPUT) out = value;
+                                          if (id == FORCE) force = true;
+                                          return nullptr;
+                                        });
+  if (parsed >= 0) return parsed;
+  const size_t wanted = out == nullptr ? 3 : 2;
+  if (line.operands.size() < wanted) {
+    const char* missing[] = {"no IMAGE given", "no FLIC given", "no OUT given (name it with -o OUT)"};
+    return usage_error(line, "%s", missing[line.operands.size()]);
   }
-  if (argc != 3) {
-    print_pack_usage(stderr);
-    return 2;
-  }
+  if (line.operands.size() > wanted) return usage_error(line, "'%s' is one argument too many", line.operands[wanted]);
+  if (out == nullptr) out = line.operands[2];
+  const char* image = line.operands[0];
+  const char* flic = line.operands[1];
+  if (!output_allowed({"flictool pack", {FileKind::PROGRAM}, "a program", {image, flic}, force}, out)) return 1;
   PackReport report;
-  ResultCode result = pack_executable(argv[0], argv[1], argv[2], &report);
-  return print_pack_result("flictool pack", argv[2], result, report, true);
+  ResultCode result = pack_executable(image, flic, out, &report);
+  return print_pack_result("flictool pack", out, result, report, true);
 }

@@ -11,12 +11,13 @@
 #include "platform/frontends/launch.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
+#include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
 
 namespace {
 
 const char USAGE[] =
-    "usage: flictool play FILE\n"
+    "usage: flictool play [--] FILE\n"
     "\n"
     "Plays FILE, a bare .fli or .flc, over and over at its own speed: frame 1 once, then frame 2\n"
     "to the ring frame again and again, centred on the 320x200 screen of VGA mode 13h (a larger\n"
@@ -30,7 +31,6 @@ const char USAGE[] =
     "is bad (one line on standard error says why), 2 for bad arguments.\n";
 
 constexpr int FAILURE_STATUS = 1;
-constexpr int USAGE_STATUS = 2;
 
 // What the program on the machine found; read once the machine has stopped.
 struct PlayOutcome {
@@ -89,29 +89,20 @@ bool check_flic(const std::string& path) {
 }  // namespace
 
 int flictool_play(int argc, char** argv) {
-  std::string path;
-  for (int i = 0; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(USAGE, stdout);
-      return 0;
-    }
-    if ((arg.size() > 1 && arg[0] == '-') || !path.empty()) {
-      std::fprintf(stderr, "flictool play: unexpected argument '%s'\n%s", arg.c_str(), USAGE);
-      return USAGE_STATUS;
-    }
-    path = arg;
+  CommandLine line{"flictool play", USAGE, {}};
+  const int parsed = parse_command_line(line, argc, argv, {}, [](int, const char*) { return nullptr; });
+  if (parsed >= 0) return parsed;
+  if (line.operands.size() != 1) {
+    return line.operands.empty() ? usage_error(line, "no FILE given")
+                                 : usage_error(line, "one FILE only; '%s' is one too many", line.operands[1]);
   }
-  if (path.empty()) {
-    std::fputs(USAGE, stderr);
-    return USAGE_STATUS;
-  }
+  std::string path = line.operands[0];
   path = absolute_path(path);
   if (!check_flic(path)) return FAILURE_STATUS;
 
   LaunchOptions options = default_launch_options();
   options.title = "flictool play";
-  options.name = "flictool-play";
+  options.name = "flictool play";
   options.hold_final_screen = false;
   options.print_final_screen = false;
   options.plain_allowed = false;  // nobody could press the key that ends it

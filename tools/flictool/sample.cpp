@@ -11,20 +11,24 @@
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "sound/sample_player.h"
+#include "tools/encoder/output_file.h"
+#include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
+#include "tools/flictool/output_safety.h"
 
 namespace {
 
 const char USAGE[] =
-    "usage: flictool sample [--wav FILE] [--card BASE]\n"
+    "usage: flictool sample [-w FILE [-c BASE] [--force]]\n"
     "\n"
     "Finds the Sound Blaster on the ports 210h..260h, plays the built-in sample once through\n"
     "its direct output, one byte per timer interrupt, and stops.\n"
     "\n"
-    "  --wav FILE   run headless on the virtual clock and write the bytes the card received\n"
-    "               as a WAV file (8-bit unsigned mono) instead of playing them\n"
-    "  --card BASE  with --wav: the virtual card's base port in hex (210..260, default 220),\n"
-    "               or 'none' for a machine without a card\n"
+    "  -w, --wav FILE   run headless on the virtual clock and write the bytes the card\n"
+    "                   received as a WAV file (8-bit unsigned mono) instead of playing them\n"
+    "  -c, --card BASE  with --wav: the virtual card's base port in hex (210, 220, ... 280,\n"
+    "                   default 220), or 'none' for a machine without a card\n"
+    "  -f, --force      let --wav replace a file that is not a WAV file\n"
     "\n"
     "Exits with 0 when the sample was played, 1 when no card answered or the WAV could not be\n"
     "written, 2 for bad arguments.\n";
@@ -34,8 +38,14 @@ constexpr int NO_CARD_STATUS = 1;
 struct SampleArgs {
   std::string wav_path;
   bool card_given;
+  bool force;
   uint16_t card_base;
 };
+
+// A Sound Blaster's base port is set by jumpers to one of 210h, 220h, ... 280h (the program
+// looks on 210h..260h only, so a card at 280h is one it does not find).
+constexpr unsigned long FIRST_CARD_BASE = 0x210;
+constexpr unsigned long LAST_CARD_BASE = 0x280;
 
 bool parse_card(const char* text, uint16_t* base) {
   if (std::strcmp(text, "none") == 0) {
@@ -44,37 +54,34 @@ bool parse_card(const char* text, uint16_t* base) {
   }
   char* end = nullptr;
   unsigned long value = std::strtoul(text, &end, 16);
-  if (end == text || *end != '\0' || value == 0 || value > 0xFFF0) return false;
+  if (end == text || *end != '\0' || value < FIRST_CARD_BASE || value > LAST_CARD_BASE || value % 0x10 != 0) {
+    return false;
+  }
   *base = static_cast<uint16_t>(value);
   return true;
 }
 
+enum SampleOption { WAV, CARD, FORCE };
+
 // -1 to go on, else the exit status.
 int parse_args(int argc, char** argv, SampleArgs& args) {
   args.card_base = default_machine_config().sound_base;
-  for (int i = 0; i < argc; ++i) {
-    std::string arg = argv[i];
-    bool has_value = i + 1 < argc;
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(USAGE, stdout);
-      return 0;
-    } else if (arg == "--wav" && has_value) {
-      args.wav_path = argv[++i];
-    } else if (arg == "--card" && has_value) {
-      if (!parse_card(argv[++i], &args.card_base)) {
-        std::fprintf(stderr, "flictool sample: bad --card '%s' (want a hex port or 'none')\n",
-                     argv[i]);
-        return 2;
-      }
-      args.card_given = true;
-    } else {
-      std::fprintf(stderr, "flictool sample: unexpected argument '%s'\n%s", arg.c_str(), USAGE);
-      return 2;
-    }
-  }
+  CommandLine line{"flictool sample", USAGE, {}};
+  const int parsed = parse_command_line(
+      line, argc, argv, {{"wav", 'w', "FILE", WAV}, {"card", 'c', "BASE", CARD}, {"force", 'f', nullptr, FORCE}},
+      [&](int id, const char* value) -> const char* {
+        if (id == WAV) args.wav_path = value;
+        if (id == FORCE) args.force = true;
+        if (id == CARD) {
+          if (!parse_card(value, &args.card_base)) return "want a port in hex, 210 to 280 in steps of 10, or 'none'";
+          args.card_given = true;
+        }
+        return nullptr;
+      });
+  if (parsed >= 0) return parsed;
+  if (!line.operands.empty()) return usage_error(line, "unexpected argument '%s'", line.operands[0]);
   if (args.card_given && args.wav_path.empty()) {
-    std::fprintf(stderr, "flictool sample: --card needs --wav (the window runs the default PC)\n");
-    return 2;
+    return usage_error(line, "--card needs --wav (the window runs the default PC)");
   }
   return -1;
 }
@@ -93,27 +100,49 @@ int play_builtin_sample(int, char**) {
 
 char PROGRAM_NAME[] = "SAMPLE.EXE";
 
+void say_no_card() {
+  std::fprintf(stderr, "flictool sample: no Sound Blaster answered on the ports 210h..260h\n");
+}
+
 int run_headless(const SampleArgs& args) {
+  if (!output_allowed({"flictool sample", {FileKind::WAV}, "a WAV file", {}, args.force}, args.wav_path)) return 1;
   MachineConfig config = default_machine_config();
   config.sound_base = args.card_base;
-  HeadlessOptions options{};
-  options.wav_path = args.wav_path;
-  options.wav_rate_hz = SAMPLE_RATE_HZ;
-  HeadlessRecorder recorder{};
-  if (!open_headless_recorder(recorder, options)) return 1;
-  Machine* machine = create_machine(config);
-  machine->frontend = headless_frontend(recorder);
-  char* program_argv[] = {PROGRAM_NAME, nullptr};
-  int status = run_machine_program(*machine, play_builtin_sample, 1, program_argv);
-  close_headless_recorder(recorder, *machine);
-  destroy_machine(machine);
+  int status = -1;
+  bool ran = false;
+  bool written = false;
+  uint32_t data_bytes = 0;
+  // The WAV is written under a temporary name beside its own and renamed once it is complete.
+  const bool renamed = write_aside_and_rename(args.wav_path, [&](const std::string& temp) {
+    ran = true;
+    HeadlessOptions options{};
+    options.wav_path = temp;
+    options.wav_rate_hz = SAMPLE_RATE_HZ;
+    HeadlessRecorder recorder{};
+    if (!open_headless_recorder(recorder, options)) return false;
+    Machine* machine = create_machine(config);
+    machine->frontend = headless_frontend(recorder);
+    char* program_argv[] = {PROGRAM_NAME, nullptr};
+    status = run_machine_program(*machine, play_builtin_sample, 1, program_argv);
+    close_headless_recorder(recorder, *machine);
+    destroy_machine(machine);
+    written = !recorder.wav.failed;
+    data_bytes = recorder.wav.data_bytes;
+    return status == 0 && written;
+  });
   if (status == NO_CARD_STATUS) {
-    std::remove(args.wav_path.c_str());
+    say_no_card();
     return status;
   }
-  if (recorder.wav.failed) return 1;
-  std::printf("wrote %s: %u bytes of 8-bit mono at %u Hz\n", args.wav_path.c_str(),
-              recorder.wav.data_bytes, unsigned{SAMPLE_RATE_HZ});
+  if (!renamed) {
+    // The recorder has said why it could not write; the temporary file or the rename is ours.
+    if (!ran || written) {
+      std::fprintf(stderr, "flictool sample: %s: cannot write: %s\n", args.wav_path.c_str(), std::strerror(errno));
+    }
+    return status > 0 ? status : 1;
+  }
+  std::printf("wrote %s: %u bytes of 8-bit mono at %u Hz\n", args.wav_path.c_str(), data_bytes,
+              unsigned{SAMPLE_RATE_HZ});
   return status;
 }
 
@@ -127,14 +156,14 @@ int flictool_sample(int argc, char** argv) {
   // Nothing to look at once the sample has played: no held or printed final screen.
   LaunchOptions options = default_launch_options();
   options.title = "flictool sample";
-  options.name = "flictool-sample";
+  options.name = "flictool sample";
   options.hold_final_screen = false;
   options.print_final_screen = false;
-  int status = args.wav_path.empty() ? launch_program_with(play_builtin_sample, 1, program_argv, options)
-                                     : run_headless(args);
+  if (!args.wav_path.empty()) return run_headless(args);
+  int status = launch_program_with(play_builtin_sample, 1, program_argv, options);
   if (status == NO_CARD_STATUS) {
-    std::fprintf(stderr, "flictool sample: no Sound Blaster answered on the ports 210h..260h\n");
-  } else if (status == 0 && args.wav_path.empty()) {
+    say_no_card();
+  } else if (status == 0) {
     std::printf("played %u bytes at %u Hz through the Sound Blaster at %Xh\n",
                 sample_player.position, unsigned{SAMPLE_RATE_HZ}, sample_player.base_port);
   }

@@ -1,0 +1,127 @@
+#include "tools/flictool/command_line.h"
+
+#include <getopt.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#ifndef GLIMMERHOLD_VERSION
+#error "GLIMMERHOLD_VERSION comes from the project's version in CMakeLists.txt"
+#endif
+
+namespace {
+
+constexpr int HELP_ID = -1;
+constexpr int VERSION_ID = -2;
+
+std::vector<CommandOption> with_common_options(const std::vector<CommandOption>& options) {
+  std::vector<CommandOption> all = options;
+  all.push_back({"help", 'h', nullptr, HELP_ID});
+  all.push_back({"version", 'V', nullptr, VERSION_ID});
+  return all;
+}
+
+// The option as the user typed it, without a value given after '='.
+std::string typed_option(const char* argument) {
+  const char* equals = std::strchr(argument, '=');
+  return equals != nullptr && argument[1] == '-' ? std::string(argument, static_cast<size_t>(equals - argument))
+                                                 : std::string(argument);
+}
+
+// The long options that `typed` (--abc) abbreviates, as "--abcd, --abce".
+std::string candidates(const std::vector<CommandOption>& options, const std::string& typed) {
+  std::string out;
+  const std::string stem = typed.substr(2);
+  for (const CommandOption& o : options) {
+    if (std::strncmp(o.name, stem.c_str(), stem.size()) != 0) continue;
+    if (!out.empty()) out += ", ";
+    out += std::string("--") + o.name;
+  }
+  return out;
+}
+
+const CommandOption* find_by_letter(const std::vector<CommandOption>& options, int letter) {
+  for (const CommandOption& o : options) {
+    if (o.letter != 0 && o.letter == letter) return &o;
+  }
+  return nullptr;
+}
+
+// The one line for an argument getopt_long did not take. `code` is getopt's optopt: the letter
+// of a short option, the number of a known long one, 0 for a long one it does not know.
+int bad_option(const CommandLine& line, const std::vector<CommandOption>& options, const char* argument,
+               int code, bool missing_value) {
+  if (code > 0 && code < 256) {
+    if (missing_value) return usage_error(line, "option -%c needs a value", code);
+    return usage_error(line, "unknown option '-%c'", code);
+  }
+  if (code >= 256) {
+    const char* name = options[static_cast<size_t>(code - 256)].name;
+    if (missing_value) return usage_error(line, "option --%s needs a value", name);
+    return usage_error(line, "option --%s takes no value", name);
+  }
+  const std::string typed = typed_option(argument);
+  const std::string matches = candidates(options, typed);
+  if (matches.find(',') != std::string::npos) {
+    return usage_error(line, "option '%s' is ambiguous: %s", typed.c_str(), matches.c_str());
+  }
+  return usage_error(line, "unknown option '%s'", typed.c_str());
+}
+
+}  // namespace
+
+int usage_error(const CommandLine& line, const char* format, ...) {
+  std::fprintf(stderr, "%s: ", line.program);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fprintf(stderr, " (see '%s --help')\n", line.program);
+  return USAGE_STATUS;
+}
+
+void print_version(const char* name) { std::printf("%s %s\n", name, GLIMMERHOLD_VERSION); }
+
+int parse_command_line(CommandLine& line, int argc, char** argv, const std::vector<CommandOption>& given,
+                       const OptionHandler& handler) {
+  const std::vector<CommandOption> options = with_common_options(given);
+  std::vector<option> table;
+  std::string letters = ":";  // a missing value comes back as ':', told apart from an unknown option
+  for (size_t i = 0; i < options.size(); ++i) {
+    const CommandOption& o = options[i];
+    table.push_back({o.name, o.value != nullptr ? required_argument : no_argument, nullptr,
+                     static_cast<int>(i) + 256});
+    if (o.letter != 0) {
+      letters += o.letter;
+      if (o.value != nullptr) letters += ':';
+    }
+  }
+  table.push_back({nullptr, 0, nullptr, 0});
+  opterr = 0;
+  optind = 0;  // glibc starts over, whatever an earlier parse left behind
+  for (;;) {
+    const int got = getopt_long(argc, argv, letters.c_str(), table.data(), nullptr);
+    if (got == -1) break;
+    if (got == '?' || got == ':') {
+      // A long option has moved optind past itself; a letter is named by optopt.
+      return bad_option(line, options, argv[optind - 1], optopt, got == ':');
+    }
+    const CommandOption* o = got >= 256 ? &options[static_cast<size_t>(got - 256)] : find_by_letter(options, got);
+    if (o->id == HELP_ID) {
+      std::fputs(line.usage, stdout);
+      return 0;
+    }
+    if (o->id == VERSION_ID) {
+      print_version("flictool");
+      return 0;
+    }
+    const char* wanted = handler(o->id, o->value != nullptr ? optarg : nullptr);
+    if (wanted != nullptr) {
+      return usage_error(line, "bad value '%s' for --%s: %s", optarg != nullptr ? optarg : "", o->name, wanted);
+    }
+  }
+  for (int i = optind; i < argc; ++i) line.operands.push_back(argv[i]);
+  return -1;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The command line of every flictool command, in the getopt_long style: --opt value, --opt=value,
+// the one-letter forms, unique abbreviations of the long names, and -- before operands that begin
+// with a dash. --help and --version are every command's. A usage error is one line naming the one
+// bad argument, and exit status 2.
+#include <functional>
+#include <vector>
+
+constexpr int USAGE_STATUS = 2;
+
+// One option: its long name, its letter (0 for none), the name of its value in messages
+// (nullptr for a flag) and the number the handler sees.
+struct CommandOption {
+  const char* name;
+  char letter;
+  const char* value;
+  int id;
+};
+
+struct CommandLine {
+  const char* program;  // what messages start with, e.g. "flictool encode"
+  const char* usage;    // the --help text
+  std::vector<const char*> operands;
+};
+
+// Takes an option and its value (nullptr for a flag). Returns nullptr when the value is good,
+// otherwise what a good one looks like, for the usage error.
+using OptionHandler = std::function<const char*(int id, const char* value)>;
+
+// Reads argv[1..argc-1] (argv[0] is the command's own name). Operands go into line.operands.
+// Returns -1 to go on, otherwise the exit status to end with (0 after --help or --version).
+int parse_command_line(CommandLine& line, int argc, char** argv, const std::vector<CommandOption>& options,
+                       const OptionHandler& handler);
+
+// Prints "PROGRAM: MESSAGE (see 'PROGRAM --help')" and gives USAGE_STATUS.
+int usage_error(const CommandLine& line, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// "NAME VERSION", the project's version, for --version.
+void print_version(const char* name);
