@@ -38,6 +38,9 @@ void dos_free_block(void* block);
 
 // Milliseconds since program start from the DOS date and time of day; steps of about 55 ms.
 int32_t dos_elapsed_ms();
+// The program's busy wait on that clock, as the C library's delay() was: it reads the clock
+// until `milliseconds` have passed, so it ends on the clock's next step after them.
+void delay_ms(int32_t milliseconds);
 
 // Functions 35h and 25h.
 InterruptHandler dos_get_vector(uint8_t number);

@@ -34,3 +34,10 @@ int32_t dos_elapsed_ms() {
   dos.clock_last_ms = value;
   return value;
 }
+
+void delay_ms(int32_t milliseconds) {
+  int32_t end = static_cast<int32_t>(static_cast<uint32_t>(dos_elapsed_ms()) +
+                                     static_cast<uint32_t>(milliseconds));
+  while (dos_elapsed_ms() < end) {
+  }
+}

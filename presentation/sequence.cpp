@@ -38,13 +38,6 @@ void print_credits() {
 
 }  // namespace
 
-void delay_ms(int32_t milliseconds) {
-  int32_t end = static_cast<int32_t>(static_cast<uint32_t>(dos_elapsed_ms()) +
-                                     static_cast<uint32_t>(milliseconds));
-  while (dos_elapsed_ms() < end) {
-  }
-}
-
 void fail_out_of_memory() {
   bios_set_video_mode(VIDEO_MODE_TEXT);
   dos_printf("%s", OUT_OF_MEMORY_TEXT);

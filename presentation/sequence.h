@@ -7,7 +7,5 @@ constexpr int32_t BANNER_HOLD_MS = 1000;
 constexpr int CANCEL_RESULT = -10;
 
 int presentation_main(int argc, char** argv);
-// Busy-waits on the elapsed-time clock, which steps every 55 ms or so.
-void delay_ms(int32_t milliseconds);
 // Text mode, "Error:  Not enough Memory!", exit status 1.
 [[noreturn]] void fail_out_of_memory();

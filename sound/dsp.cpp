@@ -1,8 +1,8 @@
 // The DSP's write port, its speaker, and the probe for a card that answers its reset.
 #include "sound/dsp.h"
 
+#include "platform/dos.h"
 #include "platform/ports.h"
-#include "presentation/sequence.h"
 #include "sound/sample_player.h"
 
 namespace {

@@ -1,8 +1,5 @@
 #pragma once
-// How a program wants to be shown by launch_program.
-
-// The status launch_program gives when no front-end could run the program.
-constexpr int LAUNCH_FAILED_STATUS = 1;
+// How a program wants to be shown by the front-end that runs it.
 
 struct LaunchOptions {
   const char* title;        // the window's title
@@ -12,6 +9,3 @@ struct LaunchOptions {
   bool plain_allowed;       // without a window or a terminal the plain run may stand in (a
                             // program that needs someone watching asks for false)
 };
-
-// Glimmerhold's way: titled "Glimmerhold", named "glimmerhold", the final screen held and printed, plain allowed.
-LaunchOptions default_launch_options();

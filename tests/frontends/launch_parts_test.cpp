@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "app/frontend_choice.h"
 #include "platform/frontends/final_screen.h"
-#include "platform/frontends/frontend_choice.h"
 #include "platform/frontends/local_ticks.h"
 #include "platform/machine.h"
 

@@ -8,7 +8,7 @@
 #include "flic/flic_source.h"
 #include "flic/players.h"
 #include "flic/result_text.h"
-#include "platform/frontends/launch.h"
+#include "app/launch.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
 #include "tools/flictool/command_line.h"

@@ -7,7 +7,7 @@
 
 #include "assets/sample/sample_data.h"
 #include "platform/dos.h"
-#include "platform/frontends/launch.h"
+#include "app/launch.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "sound/sample_player.h"

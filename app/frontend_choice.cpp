@@ -1,4 +1,4 @@
-#include "platform/frontends/frontend_choice.h"
+#include "app/frontend_choice.h"
 
 #include <cstring>
 

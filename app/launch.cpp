@@ -1,11 +1,11 @@
-#include "platform/frontends/launch.h"
+#include "app/launch.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/frontends/frontend_choice.h"
+#include "app/frontend_choice.h"
 #include "platform/frontends/local_ticks.h"
 #include "platform/frontends/terminal_run.h"
 #include "platform/headless.h"

@@ -6,6 +6,13 @@
 #include "platform/frontends/launch_options.h"
 #include "platform/machine.h"
 
+// The status launch_program gives when no front-end could run the program.
+constexpr int LAUNCH_FAILED_STATUS = 1;
+
+// Glimmerhold's way: titled "Glimmerhold", named "glimmerhold", the final screen held and
+// printed, plain allowed.
+LaunchOptions default_launch_options();
+
 // Gives the program's exit status.
 int launch_program(ProgramEntry entry, int argc, char** argv);
 int launch_program_with(ProgramEntry entry, int argc, char** argv, const LaunchOptions& options);

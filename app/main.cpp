@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/frontends/launch.h"
+#include "app/launch.h"
 #include "presentation/sequence.h"
 
 #ifndef GLIMMERHOLD_VERSION
