@@ -34,7 +34,10 @@ struct SessionState {
 };
 
 SessionState g_session;
+// The session is open: the terminal is to be raw while this process runs in the foreground.
 volatile sig_atomic_t g_active = 0;
+// The terminal is raw and on the alternate screen now (not while the process is stopped).
+volatile sig_atomic_t g_raw = 0;
 std::atomic<uint32_t> g_flags{0};
 
 void write_all(int fd, const char* data, size_t size) {
@@ -49,16 +52,18 @@ void write_all(int fd, const char* data, size_t size) {
 
 // Only async-signal-safe calls from here on down to the handlers.
 void restore_terminal() {
-  if (!g_active) return;
-  g_active = 0;
+  if (!g_raw) return;
+  g_raw = 0;
   write_all(STDOUT_FILENO, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_session.saved);
 }
 
-void enter_terminal() {
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_session.raw);
+bool enter_terminal() {
+  if (g_raw) return true;
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_session.raw) != 0) return false;
+  g_raw = 1;
   write_all(STDOUT_FILENO, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
-  g_active = 1;
+  return true;
 }
 
 void wake(uint32_t flag) {
@@ -68,10 +73,23 @@ void wake(uint32_t flag) {
   (void)ignored;
 }
 
+// Every signal the session handles, so that no handler runs inside another one or inside a
+// change of the terminal's mode.
+sigset_t session_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : ENDING_SIGNALS) sigaddset(&set, sig);
+  for (int sig : STOP_SIGNALS) sigaddset(&set, sig);
+  sigaddset(&set, SIGCONT);
+  sigaddset(&set, SIGWINCH);
+  return set;
+}
+
 void on_ending_signal(int sig) {
   int saved_errno = errno;
   restore_terminal();
-  // SA_RESETHAND has put the default action back: the signal ends the process as it would have.
+  // SA_RESETHAND has put the default action back: the signal ends the process as it would have
+  // once this handler returns and the signal is no longer blocked.
   raise(sig);
   errno = saved_errno;
 }
@@ -84,25 +102,49 @@ void on_fatal_signal(int sig) {
 }
 
 void install(int sig, void (*handler)(int), int flags);
+void reinstall_stop_handler(int sig);
 
+// Stops the process the way the signal would have without a handler. The signal is blocked
+// while its handler runs, so it is raised under the default action and then let through; the
+// process stops inside sigprocmask and carries on from there when continued.
+void stop_with_default_action(int sig) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(sig, &default_action, nullptr);
+  raise(sig);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, sig);
+  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  sigprocmask(SIG_BLOCK, &just_this, nullptr);
+}
+
+bool in_foreground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// The cooked terminal and the normal screen for the shell, then the stop. Coming back is the
+// continue handler's part: it runs once this handler has returned (SIGCONT is blocked here).
 void on_stop_signal(int sig) {
   int saved_errno = errno;
-  bool was_active = g_active;
   restore_terminal();
-  signal(sig, SIG_DFL);
-  raise(sig);  // stops here until continued
-  install(sig, on_stop_signal, SA_RESTART);
-  if (was_active) {
-    enter_terminal();
-    wake(TERMINAL_RESUMED);
-  }
+  stop_with_default_action(sig);
+  reinstall_stop_handler(sig);
   errno = saved_errno;
 }
 
+// Continued, after a stop of ours or after SIGSTOP, which no handler sees: the shell may have
+// changed the settings meanwhile. Only the foreground may take the terminal; a job continued in
+// the background stops as a background job that wants the terminal does, until brought to the
+// foreground.
 void on_continue(int) {
   int saved_errno = errno;
-  // Stopped by SIGSTOP, which no handler sees: the shell may have changed the settings since.
   if (g_active) {
+    while (!in_foreground()) {
+      restore_terminal();
+      stop_with_default_action(SIGTTOU);
+      reinstall_stop_handler(SIGTTOU);
+    }
+    g_raw = 0;  // whatever the terminal is now, set it up again
     enter_terminal();
     wake(TERMINAL_RESUMED);
   }
@@ -115,12 +157,23 @@ void on_resize(int) {
   errno = saved_errno;
 }
 
-void install(int sig, void (*handler)(int), int flags) {
+struct sigaction handler_action(void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
+  action.sa_mask = session_signals();
+  return action;
+}
+
+// Keeps what was there before, for remove_handlers.
+void install(int sig, void (*handler)(int), int flags) {
+  struct sigaction action = handler_action(handler, flags);
   sigaction(sig, &action, &g_session.previous[sig]);
+}
+
+void reinstall_stop_handler(int sig) {
+  struct sigaction action = handler_action(on_stop_signal, SA_RESTART);
+  sigaction(sig, &action, nullptr);
 }
 
 void install_handlers() {
@@ -146,14 +199,33 @@ termios raw_settings(const termios& saved) {
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
-  // No ISIG: Ctrl+C arrives as a key, for the program's own break handling.
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  // Ctrl+C and Ctrl+\ arrive as keys, for the program's own break handling; the terminal's
+  // suspend key (Ctrl+Z) still stops the process, as in any full-screen program.
+  raw.c_lflag |= ISIG;
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   return raw;
 }
 
 bool g_handlers_installed = false;
+
+// Holds the session's signals off for a change of the terminal's mode and the session's flags,
+// so that no handler sees the one without the other.
+struct SignalsHeld {
+  sigset_t previous;
+};
+
+SignalsHeld hold_signals() {
+  SignalsHeld held{};
+  sigset_t set = session_signals();
+  sigprocmask(SIG_BLOCK, &set, &held.previous);
+  return held;
+}
+
+void release_signals(const SignalsHeld& held) { sigprocmask(SIG_SETMASK, &held.previous, nullptr); }
 
 }  // namespace
 
@@ -177,21 +249,30 @@ bool open_terminal_session() {
     std::atexit(restore_at_exit);
     g_handlers_installed = true;
   }
+  SignalsHeld held = hold_signals();
   install_handlers();
-  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_session.raw) != 0) {
+  bool entered = enter_terminal();
+  int saved_errno = errno;
+  if (entered) {
+    g_active = 1;
+  } else {
     remove_handlers();
-    std::fprintf(stderr, "glimmerhold: cannot set up the terminal: %s\n", std::strerror(errno));
+  }
+  release_signals(held);
+  if (!entered) {
+    std::fprintf(stderr, "glimmerhold: cannot set up the terminal: %s\n", std::strerror(saved_errno));
     return false;
   }
-  write_all(STDOUT_FILENO, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
-  g_active = 1;
   return true;
 }
 
 void close_terminal_session() {
   if (!g_active) return;
+  SignalsHeld held = hold_signals();
+  g_active = 0;
   restore_terminal();
   remove_handlers();
+  release_signals(held);
 }
 
 TerminalSize terminal_size() {

@@ -2,11 +2,12 @@
 # The show in a terminal, run inside tmux: the prompt appears in 24-bit colour, a key goes on,
 # the credits are left on the normal screen at the end; the picture follows a resize; Ctrl+C at
 # the prompt breaks the program, SIGTERM kills it and a crash ends it, and every way the
-# terminal's settings (stty -g) are what they were before; flictool play shows half blocks and
-# ends on a key.
-# usage: terminal_show.sh GLIMMERHOLD FLICTOOL WORKDIR [FLIC]
+# terminal's settings (stty -g) are what they were before; stopped (SIGTSTP, SIGTTIN, SIGTTOU)
+# the show gives the terminal back and stands still until continued, then takes it again and
+# repaints; flictool play shows half blocks and ends on a key.
+# usage: terminal_show.sh GLIMMERHOLD FLICTOOL JOB_SHELL WORKDIR [FLIC]
 set -u
-GLIMMERHOLD=$1 FLICTOOL=$2 WORK=$3 FLIC=${4:-}
+GLIMMERHOLD=$1 FLICTOOL=$2 JOB_SHELL=$3 WORK=$4 FLIC=${5:-}
 SKIP=77
 
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit $SKIP; }
@@ -75,6 +76,63 @@ settings_kept show
 screen_has "Coding by      : Tavilorn" || screen_has "Had troubles with" || fail "no credits left"
 echo "show: ended with status 0, the last screen left on the terminal:"
 tmux_ capture-pane -p -t run | sed '/^$/d'
+
+# --- stopped and continued during the animation: Ctrl+Z, SIGTTIN, SIGTTOU, and once put in the
+# background ---
+# /proc/PID/stat: field 3 is the state, 14 and 15 the user and system CPU time in ticks.
+proc_state() { awk '{print $3}' "/proc/$1/stat" 2>/dev/null; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+pane_settings() { stty -g <"$(tmux_ display -p -t run '#{pane_tty}')"; }
+alternate_on() { [ "$(tmux_ display -p -t run '#{alternate_on}')" = 1 ]; }
+stops() { [ -f jobs/stops ] && wc -l <jobs/stops || echo 0; }
+stopped_times() { [ "$(stops)" -ge "$1" ] && [ "$(proc_state "$pid")" = T ]; }
+running_raw() {
+  local s; s=$(proc_state "$pid")
+  [ -n "$s" ] && [ "$s" != T ] && alternate_on && [ "$(pane_settings)" != "$(cat stop.before)" ] &&
+    tmux_ capture-pane -e -p -t run | grep -q "38;2;"
+}
+# Stopped for the n-th time: the terminal as it was before the show, and no CPU used.
+check_stopped() {
+  local n=$1 how=$2
+  wait_for 5 stopped_times "$n" || fail "$how: not stopped (state $(proc_state "$pid"), $(stops) stops)"
+  [ "$(pane_settings)" = "$(cat stop.before)" ] || fail "$how: stopped with stty -g '$(pane_settings)'"
+  alternate_on && fail "$how: stopped on the alternate screen"
+  local before; before=$(cpu_ticks "$pid")
+  sleep 1
+  [ "$(proc_state "$pid")" = T ] || fail "$how: did not stay stopped (state $(proc_state "$pid"))"
+  [ "$(cpu_ticks "$pid")" = "$before" ] || fail "$how: CPU time grew from $before to $(cpu_ticks "$pid") ticks while stopped"
+}
+mkdir -p jobs
+start stop "$JOB_SHELL" "$WORK/jobs" "$GLIMMERHOLD"
+wait_for 10 screen_has "Hit Something" || fail "no prompt for the stops"
+tmux_ send-keys -t run Space
+wait_for 5 eval '! screen_has "Hit Something"' || fail "stop: the key did not get past the prompt"
+pid=$(cat jobs/job.pid)
+n=0
+for how in Ctrl+Z SIGTTIN SIGTTOU background; do
+  sleep 1
+  case $how in
+    Ctrl+Z) tmux_ send-keys -t run C-z ;;
+    background) kill -TSTP "$pid" ;;
+    *) kill -"${how#SIG}" "$pid" ;;
+  esac
+  n=$((n + 1))
+  check_stopped $n "$how"
+  if [ $how = background ]; then
+    # Continued without the terminal, it stops again (as a background job that wants it does).
+    echo bg >jobs/control
+    n=$((n + 1))
+    check_stopped $n "continued in the background"
+  fi
+  echo fg >jobs/control
+  wait_for 5 running_raw || fail "$how: not running raw and repainted on the alternate screen after the continue"
+done
+grep -q "stopped TSTP" jobs/stops || fail "Ctrl+Z did not stop the show with SIGTSTP: $(cat jobs/stops)"
+tmux_ send-keys -t run x
+wait_for 25 finished stop || fail "the show did not end after the stops"
+[ "$(cat jobs/job.status)" = 0 ] || fail "stop: exit status $(cat jobs/job.status)"
+settings_kept stop
+echo "stop: Ctrl+Z, SIGTTIN, SIGTTOU, a continue in the background: the terminal given back, no CPU used while stopped, raw and repainted after each continue"
 
 # --- a resize, then Ctrl+C at the prompt ---
 start break "$GLIMMERHOLD"
