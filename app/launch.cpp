@@ -7,25 +7,14 @@
 
 #include "app/frontend_choice.h"
 #include "platform/frontends/local_ticks.h"
+#include "platform/frontends/plain_run.h"
 #include "platform/frontends/terminal_run.h"
-#include "platform/headless.h"
+#include "platform/program_path.h"
 #ifdef GLIMMER_HAVE_SDL2
 #include "platform/frontends/window_frontend.h"
 #endif
 
 namespace {
-
-int run_plain(Machine& machine, ProgramEntry entry, int argc, char** argv) {
-  HeadlessOptions options{};
-  options.plain_console = true;
-  options.keys_from_stdin = true;
-  HeadlessRecorder recorder{};
-  if (!open_headless_recorder(recorder, options)) return -1;
-  machine.frontend = headless_frontend(recorder);
-  int status = run_machine_program(machine, entry, argc, argv);
-  close_headless_recorder(recorder, machine);
-  return status;
-}
 
 bool display_named() {
   const char* x11 = std::getenv("DISPLAY");
@@ -41,7 +30,7 @@ int run_on(FrontendKind kind, Machine& machine, ProgramEntry entry, int argc, ch
 #ifdef GLIMMER_HAVE_SDL2
       return run_in_window(machine, entry, argc, argv, options);
 #else
-      std::fprintf(stderr, "glimmerhold: built without the window\n");
+      std::fprintf(stderr, "%s: built without the window\n", program_name());
       return -1;
 #endif
     case FrontendKind::TERMINAL:
@@ -73,8 +62,8 @@ int launch_program_with(ProgramEntry entry, int argc, char** argv, const LaunchO
   bool terminal_io = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   FrontendCandidates candidates = frontend_candidates(requested, display_named(), terminal_io);
   if (candidates.bad_request) {
-    std::fprintf(stderr, "glimmerhold: GLIMMERHOLD_FRONTEND is '%s'; use window, terminal or plain\n",
-                 requested);
+    std::fprintf(stderr, "%s: GLIMMERHOLD_FRONTEND is '%s'; use window, terminal or plain\n",
+                 program_name(), requested);
     return LAUNCH_FAILED_STATUS;
   }
   MachineConfig config = default_machine_config();
@@ -82,7 +71,7 @@ int launch_program_with(ProgramEntry entry, int argc, char** argv, const LaunchO
   for (int i = 0; i < candidates.count; ++i) {
     bool asked_for = requested != nullptr && requested[0] != '\0';
     if (candidates.kinds[i] == FrontendKind::PLAIN && !options.plain_allowed && !asked_for) {
-      std::fprintf(stderr, "%s: no display and no terminal to show it on\n", options.name);
+      std::fprintf(stderr, "%s: no display and no terminal to show it on\n", program_name());
       return LAUNCH_FAILED_STATUS;
     }
     // The BIOS reads the time of day when the machine is switched on.

@@ -19,7 +19,7 @@
 #include "flic/chunk_walk.h"
 #include "flic/flic_source.h"
 #include "flic/read_position.h"
-#include "platform/headless.h"
+#include "platform/frontends/headless_recorder.h"
 #include "platform/machine.h"
 #include "presentation/sequence.h"
 
@@ -141,7 +141,7 @@ void whole_show_headless(benchmark::State& state) {
   load_animation_offset(STAND_IN_IMAGE_BYTES);
   int status = 0;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    HeadlessOptions options{};
+    RecorderOptions options{};
     options.output_dir = out_dir;
     options.stills = false;
     HeadlessRecorder recorder{};
@@ -161,7 +161,7 @@ void whole_show_headless(benchmark::State& state) {
     status = run_machine_program(*machine, presentation_main, 1, argv);
     state.counters["machine_s"] =
         static_cast<double>(ms_from_clocks(machine_now(*machine))) / 1000.0;
-    close_headless_recorder(recorder, *machine);
+    if (!close_headless_recorder(recorder, *machine)) state.SkipWithError("the recording failed");
     destroy_machine(machine);
   }
   state.counters["exit_status"] = status;

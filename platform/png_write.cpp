@@ -2,17 +2,30 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 
+namespace {
+
+// The caller says what went wrong, in its own words: libpng stays quiet.
+[[noreturn]] void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void on_png_warning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+// A failed write leaves no file behind, and errno as the first failure set it.
 bool write_png_rgb(const char* path, int width, int height, const uint8_t* rgb, bool fast) {
   FILE* file = std::fopen(path, "wb");
   if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error,
+                                                on_png_warning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    int error = errno;
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
     std::remove(path);
+    errno = error;
     return false;
   }
   png_init_io(png, file);
@@ -29,5 +42,9 @@ bool write_png_rgb(const char* path, int width, int height, const uint8_t* rgb, 
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  if (std::fclose(file) == 0) return true;
+  int error = errno;
+  std::remove(path);
+  errno = error;
+  return false;
 }

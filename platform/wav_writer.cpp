@@ -1,6 +1,5 @@
 #include "platform/wav_writer.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -50,10 +49,7 @@ bool open_wav_writer(WavWriter& writer, const std::string& path, uint32_t rate_h
   writer = WavWriter{};
   writer.rate_hz = rate_hz;
   writer.file = std::fopen(path.c_str(), "wb");
-  if (writer.file == nullptr) {
-    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
+  if (writer.file == nullptr) return false;
   // The lengths are not known yet: a header of an empty file stands in until the close.
   writer.failed = !write_header(writer);
   return true;

@@ -14,7 +14,7 @@ struct WavWriter {
   bool failed;  // a write went wrong; the file is not to be trusted
 };
 
-// False (with the reason on stderr) when the file cannot be created.
+// False (the reason in errno) when the file cannot be created.
 bool open_wav_writer(WavWriter& writer, const std::string& path, uint32_t rate_hz);
 void write_wav_sample(WavWriter& writer, uint8_t sample);
 // Completes the header and closes the file. False when anything failed since the open.

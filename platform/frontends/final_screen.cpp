@@ -3,9 +3,25 @@
 
 #include <cstdio>
 
-#include "platform/headless.h"
+#include "platform/cp437.h"
 
 namespace {
+}
+
+std::string text_screen_utf8(const Machine& machine) {
+  std::string out;
+  const uint8_t* text = machine.vga.memory + TEXT_MEMORY_OFFSET;
+  for (int row = 0; row < TEXT_ROWS; ++row) {
+    std::string line;
+    for (int column = 0; column < TEXT_COLUMNS; ++column) {
+      char bytes[4];
+      line.append(bytes, static_cast<size_t>(cp437_to_utf8(text[(row * TEXT_COLUMNS + column) * 2], bytes)));
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
+  }
+  return out;
 }
 
 std::string final_screen_text(const Machine& machine) {

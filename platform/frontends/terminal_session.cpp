@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/program_path.h"
+
 namespace {
 
 // Alternate screen (saving the cursor), no autowrap, hidden cursor, blinking underline cursor
@@ -232,17 +234,19 @@ void release_signals(const SignalsHeld& held) { sigprocmask(SIG_SETMASK, &held.p
 bool open_terminal_session() {
   if (g_active) return true;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fprintf(stderr, "glimmerhold: standard input and output are not a terminal\n");
+    std::fprintf(stderr, "%s: standard input and output are not a terminal\n", program_name());
     return false;
   }
   if (tcgetattr(STDIN_FILENO, &g_session.saved) != 0) {
-    std::fprintf(stderr, "glimmerhold: cannot read the terminal settings: %s\n", std::strerror(errno));
+    const char* reason = std::strerror(errno);
+    std::fprintf(stderr, "%s: cannot read the terminal settings: %s\n", program_name(), reason);
     return false;
   }
   g_session.raw = raw_settings(g_session.saved);
   if (g_session.wake_pipe[0] == 0 && g_session.wake_pipe[1] == 0 &&
       pipe2(g_session.wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-    std::fprintf(stderr, "glimmerhold: %s\n", std::strerror(errno));
+    const char* reason = std::strerror(errno);
+    std::fprintf(stderr, "%s: cannot make the signal pipe: %s\n", program_name(), reason);
     return false;
   }
   if (!g_handlers_installed) {
@@ -260,7 +264,8 @@ bool open_terminal_session() {
   }
   release_signals(held);
   if (!entered) {
-    std::fprintf(stderr, "glimmerhold: cannot set up the terminal: %s\n", std::strerror(saved_errno));
+    std::fprintf(stderr, "%s: cannot set up the terminal: %s\n", program_name(),
+                 std::strerror(saved_errno));
     return false;
   }
   return true;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/program_path.h"
+
 namespace {
 
 constexpr uint16_t DEVICE_BUFFER_SAMPLES = 512;
@@ -35,7 +37,7 @@ bool open_window_audio(WindowAudio& audio) {
   if (audio.device != 0) return true;
   if (audio.open_failed) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "glimmerhold: no sound: %s\n", SDL_GetError());
+    std::fprintf(stderr, "%s: no sound: %s\n", program_name(), SDL_GetError());
     audio.open_failed = true;
     return false;
   }
@@ -50,7 +52,7 @@ bool open_window_audio(WindowAudio& audio) {
   // No changes allowed: SDL converts to whatever the device really runs at.
   audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
   if (audio.device == 0) {
-    std::fprintf(stderr, "glimmerhold: no sound: %s\n", SDL_GetError());
+    std::fprintf(stderr, "%s: no sound: %s\n", program_name(), SDL_GetError());
     audio.open_failed = true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;

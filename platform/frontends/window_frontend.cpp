@@ -12,6 +12,7 @@
 #include "platform/frontends/screenshot.h"
 #include "platform/frontends/window_keys.h"
 #include "platform/frontends/window_state.h"
+#include "platform/program_path.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ void save_screenshot(WindowFrontend& w) {
   if (!w.have_picture) return;
   std::string name = free_screenshot_name(w.options.name);
   if (write_screenshot(w.picture, name)) {
-    std::fprintf(stderr, "%s: screenshot %s\n", w.options.name, name.c_str());
+    std::fprintf(stderr, "%s: screenshot %s\n", program_name(), name.c_str());
   } else {
-    std::fprintf(stderr, "%s: cannot write the screenshot %s\n", w.options.name, name.c_str());
+    std::fprintf(stderr, "%s: cannot write the screenshot %s\n", program_name(), name.c_str());
   }
 }
 

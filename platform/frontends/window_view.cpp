@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/frontends/window_surface.h"
+#include "platform/program_path.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ bool open_window_view(WindowView& view, const char* title) {
   // display, the largest part of the time before the first picture.
   setenv("XCOMPOSEFILE", "/dev/null", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "glimmerhold: no window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "%s: no window: %s\n", program_name(), SDL_GetError());
     return false;
   }
   SDL_Rect desktop{0, 0, 1024, 768};
@@ -151,7 +152,7 @@ bool open_window_view(WindowView& view, const char* title) {
     opened = view.use_renderer || open_surface(view);
   }
   if (!opened) {
-    std::fprintf(stderr, "glimmerhold: no window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "%s: no window: %s\n", program_name(), SDL_GetError());
     close_window_view(view);
     return false;
   }

@@ -10,7 +10,7 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/frontends/headless_recorder.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"
 
@@ -54,7 +54,7 @@ int small_program(int, char**) {
 TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
   char dir_template[] = "/tmp/glimmer_rec_XXXXXX";
   std::string dir = mkdtemp(dir_template);
-  HeadlessOptions options{};
+  RecorderOptions options{};
   options.output_dir = dir;
   options.stills = true;
   HeadlessRecorder recorder{};
@@ -63,7 +63,7 @@ TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
   machine->frontend = headless_frontend(recorder);
   machine_add_scripted_key(*machine, ScriptedKey{false, PIT_INPUT_HZ / 2, 0x3920});
   EXPECT_EQ(run_machine_program(*machine, small_program, 1, nullptr), 5);
-  close_headless_recorder(recorder, *machine);
+  EXPECT_TRUE(close_headless_recorder(recorder, *machine));
   destroy_machine(machine);
 
   EXPECT_EQ(read_file(dir + "/transcript.bin"), "caf\x82 \xC4\r\ndone");

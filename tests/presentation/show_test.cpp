@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/frontends/final_screen.h"
 #include "presentation/sequence.h"
 #include "tests/support/machine_fixture.h"
 

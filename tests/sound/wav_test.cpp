@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "assets/sample/sample_data.h"
-#include "platform/headless.h"
+#include "platform/frontends/headless_recorder.h"
 #include "platform/ports.h"
 #include "platform/wav_writer.h"
 
@@ -128,7 +128,7 @@ int send_three_bytes(int, char**) {
 
 TEST(HeadlessWav, TheRecorderWritesExactlyTheBytesTheDspReceived) {
   std::string path = temp_path("recorder.wav");
-  HeadlessOptions options{};
+  RecorderOptions options{};
   options.wav_path = path;
   options.wav_rate_hz = 11025;
   HeadlessRecorder recorder{};
@@ -138,7 +138,7 @@ TEST(HeadlessWav, TheRecorderWritesExactlyTheBytesTheDspReceived) {
   char name[] = "WAVTEST.EXE";
   char* argv[] = {name, nullptr};
   EXPECT_EQ(run_machine_program(*machine, send_three_bytes, 1, argv), 0);
-  close_headless_recorder(recorder, *machine);
+  EXPECT_TRUE(close_headless_recorder(recorder, *machine));
   destroy_machine(machine);
   EXPECT_FALSE(recorder.wav.failed);
   EXPECT_EQ(wav_samples(read_file(path), 11025), (std::vector<uint8_t>{0x11, 0x22, 0x33}));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flic/animation_offset.h"
-#include "platform/headless.h"
+#include "platform/frontends/headless_recorder.h"
 #include "platform/key_codes.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
@@ -45,7 +45,9 @@ const char USAGE[] =
     "  -f, --force     let --video replace a file that is not a video (never the program)\n"
     "\n"
     "Exits with the program's own exit status; 3 when the program waits for a key that no\n"
-    "--key can give.\n";
+    "--key can give; 1 when the recording could not be written (then none of it is left).\n";
+
+constexpr int RECORDING_FAILED_STATUS = 1;
 
 bool parse_key(const char* spec, ScriptedKey* key) {
   const char* colon = std::strchr(spec, ':');
@@ -91,7 +93,7 @@ std::string default_program() {
 }
 
 struct CaptureArgs {
-  HeadlessOptions options;
+  RecorderOptions options;
   std::string program;
   ScriptedKey keys[KEY_SCRIPT_SLOTS];
   int key_count;
@@ -170,7 +172,7 @@ int flictool_capture(int argc, char** argv) {
   machine->frontend = headless_frontend(recorder);
   char* program_argv[] = {config.program_path.data(), nullptr};
   int status = run_machine_program(*machine, presentation_main, 1, program_argv);
-  close_headless_recorder(recorder, *machine);
+  bool recorded = close_headless_recorder(recorder, *machine);
   destroy_machine(machine);
-  return status;
+  return recorded ? status : RECORDING_FAILED_STATUS;
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/program_path.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/command_table.h"
 
@@ -19,6 +20,7 @@ void print_usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_program_name("flictool");
   CommandLine line{"flictool", "", {}};
   if (argc < 2) return usage_error(line, "no command given");
   const char* first = argv[1];

@@ -8,7 +8,7 @@
 #include "assets/sample/sample_data.h"
 #include "platform/dos.h"
 #include "app/launch.h"
-#include "platform/headless.h"
+#include "platform/frontends/headless_recorder.h"
 #include "platform/machine.h"
 #include "sound/sample_player.h"
 #include "tools/encoder/output_file.h"
@@ -115,7 +115,7 @@ int run_headless(const SampleArgs& args) {
   // The WAV is written under a temporary name beside its own and renamed once it is complete.
   const bool renamed = write_aside_and_rename(args.wav_path, [&](const std::string& temp) {
     ran = true;
-    HeadlessOptions options{};
+    RecorderOptions options{};
     options.wav_path = temp;
     options.wav_rate_hz = SAMPLE_RATE_HZ;
     HeadlessRecorder recorder{};
@@ -124,9 +124,8 @@ int run_headless(const SampleArgs& args) {
     machine->frontend = headless_frontend(recorder);
     char* program_argv[] = {PROGRAM_NAME, nullptr};
     status = run_machine_program(*machine, play_builtin_sample, 1, program_argv);
-    close_headless_recorder(recorder, *machine);
+    written = close_headless_recorder(recorder, *machine);
     destroy_machine(machine);
-    written = !recorder.wav.failed;
     data_bytes = recorder.wav.data_bytes;
     return status == 0 && written;
   });

@@ -1,0 +1,324 @@
+#include "platform/frontends/headless_recorder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/frontends/final_screen.h"
+#include "platform/png_write.h"
+#include "platform/program_path.h"
+
+namespace {
+
+constexpr int VIDEO_WIDTH = TEXT_PICTURE_WIDTH;
+constexpr int VIDEO_HEIGHT = TEXT_PICTURE_HEIGHT;
+
+HeadlessRecorder& recorder_of(void* state) { return *static_cast<HeadlessRecorder*>(state); }
+
+std::string join(const std::string& dir, const char* name) { return dir + "/" + name; }
+
+// The first failure is the one reported; the program ends at its next service point, since
+// nothing it does from here on can be recorded.
+void fail(HeadlessRecorder& recorder, Machine* machine, const std::string& path, const char* reason) {
+  if (recorder.failure.empty()) recorder.failure = path + ": " + reason;
+  if (machine != nullptr) machine->quit_requested = true;
+}
+
+void fail_errno(HeadlessRecorder& recorder, Machine* machine, const std::string& path, int error) {
+  fail(recorder, machine, path, std::strerror(error != 0 ? error : EIO));
+}
+
+// One folder that must be there, made when it is not. A file of that name is not a folder.
+bool need_dir(HeadlessRecorder& recorder, const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) {
+    recorder.made_dirs.push_back(path);
+    return true;
+  }
+  int error = errno;
+  struct stat info {};
+  if (error == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  fail_errno(recorder, nullptr, path, error == EEXIST ? ENOTDIR : error);
+  return false;
+}
+
+// Like mkdir -p: the folder and any missing parents.
+bool make_dir(HeadlessRecorder& recorder, const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string parent = path.substr(0, slash);
+    if (parent.back() == '/') continue;
+    struct stat info {};
+    if (stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    if (!need_dir(recorder, parent)) return false;
+  }
+  return need_dir(recorder, path);
+}
+
+FILE* create_file(HeadlessRecorder& recorder, const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    fail_errno(recorder, nullptr, path, errno);
+    return nullptr;
+  }
+  recorder.made_files.push_back(path);
+  return file;
+}
+
+void write_bytes(HeadlessRecorder& recorder, Machine& machine, FILE* file, const std::string& path,
+                 const void* data, size_t size) {
+  if (!recorder.failure.empty()) return;
+  errno = 0;
+  if (std::fwrite(data, 1, size, file) != size) fail_errno(recorder, &machine, path, errno);
+}
+
+// Closes and says whether everything written to it reached the file.
+bool close_file(HeadlessRecorder& recorder, FILE*& file, const std::string& path) {
+  if (file == nullptr) return true;
+  errno = 0;
+  bool ok = std::ferror(file) == 0;
+  int error = errno;
+  if (std::fclose(file) != 0) {
+    ok = false;
+    error = errno;
+  }
+  file = nullptr;
+  if (!ok) fail_errno(recorder, nullptr, path, error);
+  return ok;
+}
+
+// Console bytes as a JSON string: code page 437 to UTF-8, control bytes escaped.
+void append_json_text(std::string& out, const uint8_t* data, size_t size) {
+  out += '"';
+  for (size_t i = 0; i < size; ++i) {
+    uint8_t ch = data[i];
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += static_cast<char>(ch);
+    } else if (ch < 0x20 || ch == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", ch);
+      out += escape;
+    } else if (ch < 0x80) {
+      out += static_cast<char>(ch);
+    } else {
+      char bytes[4];
+      out.append(bytes, static_cast<size_t>(cp437_to_utf8(ch, bytes)));
+    }
+  }
+  out += '"';
+}
+
+void write_event(HeadlessRecorder& recorder, Machine& machine, const MachineEvent& event) {
+  if (recorder.events == nullptr) return;
+  std::string line;
+  char head[96];
+  std::snprintf(head, sizeof head, "{\"t_ms\":%.3f,\"event\":", ms_from_clocks_exact(event.time));
+  line += head;
+  char tail[96];
+  switch (event.kind) {
+    case MachineEventKind::MODE:
+      std::snprintf(tail, sizeof tail, "\"mode\",\"mode\":%u}", event.value);
+      line += tail;
+      break;
+    case MachineEventKind::DAC:
+      line += "\"dac\",\"values\":[";
+      for (size_t i = 0; i < event.size; ++i) {
+        if (i > 0) line += ',';
+        line += std::to_string(event.data[i]);
+      }
+      line += "]}";
+      break;
+    case MachineEventKind::KEY:
+      std::snprintf(tail, sizeof tail, "\"key\",\"code\":%u,\"scan\":%u,\"char\":%u}", event.value,
+                    event.value >> 8, event.value & 0xFF);
+      line += tail;
+      break;
+    case MachineEventKind::CONSOLE:
+      line += "\"console\",\"text\":";
+      append_json_text(line, event.data, event.size);
+      line += '}';
+      break;
+    case MachineEventKind::FRAME:
+      std::snprintf(tail, sizeof tail, "\"frame\",\"frame\":%u}", event.value);
+      line += tail;
+      break;
+    case MachineEventKind::EXIT:
+      std::snprintf(tail, sizeof tail, "\"exit\",\"status\":%u}", event.value);
+      line += tail;
+      break;
+  }
+  line += '\n';
+  write_bytes(recorder, machine, recorder.events, join(recorder.options.output_dir, "events.jsonl"),
+              line.data(), line.size());
+}
+
+void on_event(Machine& machine, void* state, const MachineEvent& event) {
+  HeadlessRecorder& recorder = recorder_of(state);
+  write_event(recorder, machine, event);
+  if (event.kind == MachineEventKind::CONSOLE && recorder.transcript != nullptr) {
+    write_bytes(recorder, machine, recorder.transcript,
+                join(recorder.options.output_dir, "transcript.bin"), event.data, event.size);
+  }
+}
+
+void write_still(HeadlessRecorder& recorder, Machine& machine) {
+  if (!recorder.failure.empty()) return;
+  char name[64];
+  std::snprintf(name, sizeof name, "/stills/%010llu.png",
+                static_cast<unsigned long long>(machine.clock.now * 1000000 / PIT_INPUT_HZ));
+  std::string path = recorder.options.output_dir + name;
+  errno = 0;
+  // A failed write leaves no file of that name behind.
+  if (!write_png_rgb(path.c_str(), recorder.picture.width, recorder.picture.height,
+                     recorder.picture.rgb.data(), true)) {
+    fail_errno(recorder, &machine, path, errno);
+    return;
+  }
+  recorder.made_files.push_back(path);
+  recorder.stills_written++;
+}
+
+// Scales the picture onto the video's fixed frame (nearest neighbour; mode 13h doubles lines).
+void write_video_frame(HeadlessRecorder& recorder, Machine& machine) {
+  const ScreenPicture& picture = recorder.picture;
+  std::vector<uint8_t>& frame = recorder.video_frame;
+  frame.resize(size_t(VIDEO_WIDTH) * VIDEO_HEIGHT * 3);
+  for (int y = 0; y < VIDEO_HEIGHT; ++y) {
+    int sy = y * picture.height / VIDEO_HEIGHT;
+    for (int x = 0; x < VIDEO_WIDTH; ++x) {
+      int sx = x * picture.width / VIDEO_WIDTH;
+      std::memcpy(&frame[(size_t(y) * VIDEO_WIDTH + x) * 3],
+                  &picture.rgb[(size_t(sy) * picture.width + sx) * 3], 3);
+    }
+  }
+  write_bytes(recorder, machine, recorder.video, recorder.options.video_path, frame.data(),
+              frame.size());
+}
+
+void on_retrace(Machine& machine, void* state) {
+  HeadlessRecorder& recorder = recorder_of(state);
+  bool want_stills = recorder.options.stills && !recorder.options.output_dir.empty();
+  if (!want_stills && recorder.video == nullptr) return;
+  ScreenState now;
+  capture_screen_state(machine, machine.retraces, now);
+  bool changed = !recorder.have_last || !same_screen_state(now, recorder.last_state);
+  if (changed) {
+    render_screen_state(now, recorder.picture);
+    if (want_stills) write_still(recorder, machine);
+    recorder.last_state = std::move(now);
+    recorder.have_last = true;
+  }
+  if (recorder.video != nullptr) write_video_frame(recorder, machine);
+}
+
+void on_sound_sample(Machine& machine, void* state, MachineTime, uint8_t sample, bool) {
+  HeadlessRecorder& recorder = recorder_of(state);
+  write_wav_sample(recorder.wav, sample);
+  if (recorder.wav.failed) fail_errno(recorder, &machine, recorder.options.wav_path, errno);
+}
+
+FILE* open_video_pipe(const std::string& path) {
+  std::string command =
+      "ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgb24 -video_size 720x400 "
+      "-framerate 70086/1000 -i - -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p "
+      "-aspect 4:3 '";
+  for (char c : path) {
+    if (c == '\'') {
+      command += "'\\''";
+    } else {
+      command += c;
+    }
+  }
+  command += "'";
+  return popen(command.c_str(), "w");
+}
+
+// Everything the recording made goes again: files first, then the folders it made (only when
+// they are empty then, in case someone else put something there meanwhile).
+void remove_outputs(HeadlessRecorder& recorder) {
+  for (const std::string& path : recorder.made_files) std::remove(path.c_str());
+  for (size_t i = recorder.made_dirs.size(); i-- > 0;) rmdir(recorder.made_dirs[i].c_str());
+  recorder.made_files.clear();
+  recorder.made_dirs.clear();
+}
+
+void report_failure(HeadlessRecorder& recorder) {
+  std::fprintf(stderr, "%s: cannot write %s\n", program_name(), recorder.failure.c_str());
+  remove_outputs(recorder);
+}
+
+}  // namespace
+
+bool open_headless_recorder(HeadlessRecorder& recorder, const RecorderOptions& options) {
+  recorder = HeadlessRecorder{};
+  recorder.options = options;
+  const std::string& dir = options.output_dir;
+  bool ok = true;
+  if (!dir.empty()) {
+    ok = make_dir(recorder, dir) && (!options.stills || make_dir(recorder, join(dir, "stills")));
+    ok = ok && (recorder.transcript = create_file(recorder, join(dir, "transcript.bin"))) != nullptr;
+    ok = ok && (recorder.events = create_file(recorder, join(dir, "events.jsonl"))) != nullptr;
+  }
+  if (ok && !options.video_path.empty()) {
+    recorder.video = open_video_pipe(options.video_path);
+    if (recorder.video == nullptr) fail(recorder, nullptr, options.video_path, "cannot start ffmpeg");
+    ok = recorder.video != nullptr;
+    if (ok) recorder.made_files.push_back(options.video_path);
+  }
+  if (ok && !options.wav_path.empty()) {
+    ok = open_wav_writer(recorder.wav, options.wav_path, options.wav_rate_hz);
+    if (!ok) {
+      fail_errno(recorder, nullptr, options.wav_path, errno);
+    } else {
+      recorder.made_files.push_back(options.wav_path);
+    }
+  }
+  if (!ok) {
+    if (recorder.transcript != nullptr) std::fclose(recorder.transcript);
+    if (recorder.events != nullptr) std::fclose(recorder.events);
+    if (recorder.video != nullptr) pclose(recorder.video);
+    recorder.transcript = recorder.events = recorder.video = nullptr;
+    report_failure(recorder);
+  }
+  return ok;
+}
+Frontend headless_frontend(HeadlessRecorder& recorder) {
+  Frontend frontend{};
+  frontend.state = &recorder;
+  frontend.on_retrace = on_retrace;
+  frontend.on_event = on_event;
+  if (!recorder.options.wav_path.empty()) frontend.on_sound_sample = on_sound_sample;
+  return frontend;
+}
+
+bool close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine) {
+  const std::string& dir = recorder.options.output_dir;
+  if (!dir.empty() && recorder.failure.empty()) {
+    std::string screen = text_screen_utf8(machine);
+    std::string path = join(dir, "screen.txt");
+    FILE* file = create_file(recorder, path);
+    if (file != nullptr) {
+      errno = 0;
+      if (std::fwrite(screen.data(), 1, screen.size(), file) != screen.size()) {
+        fail_errno(recorder, nullptr, path, errno);
+      }
+      close_file(recorder, file, path);
+    }
+  }
+  close_file(recorder, recorder.transcript, join(dir, "transcript.bin"));
+  close_file(recorder, recorder.events, join(dir, "events.jsonl"));
+  if (recorder.video != nullptr) {
+    int status = pclose(recorder.video);
+    recorder.video = nullptr;
+    if (status != 0) fail(recorder, nullptr, recorder.options.video_path, "ffmpeg failed");
+  }
+  if (recorder.wav.file != nullptr) {
+    errno = 0;
+    if (!close_wav_writer(recorder.wav)) fail_errno(recorder, nullptr, recorder.options.wav_path, errno);
+  }
+  if (recorder.failure.empty()) return true;
+  report_failure(recorder);
+  return false;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The headless front-end: no monitor, but a recorder of what a monitor would show at each
+// vertical retrace (a PNG of every changed picture, or a video through the ffmpeg command), the
+// console transcript, an event log, the final text screen and the sound card's output as a WAV.
+//
+// Every write is checked. The first that fails ends the program at its next service point; the
+// close then says which file and why in one line and removes every output it could not
+// complete, so that a recording is either whole or not there.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "platform/machine.h"
+#include "platform/vga_render.h"
+#include "platform/wav_writer.h"
+
+struct RecorderOptions {
+  std::string output_dir;  // where the recording goes; empty = no recording
+  bool stills;             // a PNG of every changed picture in output_dir/stills/
+  std::string video_path;  // an MP4 of every refresh through the ffmpeg command; empty = none
+  std::string wav_path;    // the Sound Blaster's direct-output bytes as a WAV; empty = none
+  uint32_t wav_rate_hz;    // the rate the WAV header names
+};
+
+struct HeadlessRecorder {
+  RecorderOptions options;
+  FILE* transcript;
+  FILE* events;
+  FILE* video;
+  ScreenState last_state;
+  bool have_last;
+  ScreenPicture picture;
+  std::vector<uint8_t> video_frame;
+  uint32_t stills_written;
+  WavWriter wav;
+  // What this recorder made, so that a failed recording can be taken away again.
+  std::vector<std::string> made_files;
+  std::vector<std::string> made_dirs;  // parents first
+  std::string failure;                 // "PATH: reason" of the first failed write; empty = none
+};
+
+// Creates the output folder and files. False (with the one line on stderr, and nothing left
+// behind) when it cannot.
+bool open_headless_recorder(HeadlessRecorder& recorder, const RecorderOptions& options);
+Frontend headless_frontend(HeadlessRecorder& recorder);
+// Writes the final text screen and closes the files. False, with the one line on stderr and the
+// outputs removed, when any write of the recording failed.
+bool close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine);
