@@ -8,6 +8,7 @@
 #include "app/frontend_choice.h"
 #include "platform/frontends/local_ticks.h"
 #include "platform/frontends/plain_run.h"
+#include "platform/frontends/terminal_colour.h"
 #include "platform/frontends/terminal_run.h"
 #include "platform/program_path.h"
 #ifdef GLIMMER_HAVE_SDL2
@@ -59,7 +60,9 @@ int launch_program(ProgramEntry entry, int argc, char** argv) {
 
 int launch_program_with(ProgramEntry entry, int argc, char** argv, const LaunchOptions& options) {
   const char* requested = std::getenv("GLIMMERHOLD_FRONTEND");
-  bool terminal_io = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  // A dumb terminal cannot place a character: the plain run serves it better.
+  bool terminal_io = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 &&
+                     !terminal_kind(std::getenv("TERM"), nullptr).dumb;
   FrontendCandidates candidates = frontend_candidates(requested, display_named(), terminal_io);
   if (candidates.bad_request) {
     std::fprintf(stderr, "%s: GLIMMERHOLD_FRONTEND is '%s'; use window, terminal or plain\n",

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/frontends/terminal_keys.h"
 #include "platform/real_time.h"
@@ -131,6 +132,7 @@ void paint_terminal_now(Machine& machine, TerminalFrontend& terminal) {
 
 Frontend terminal_frontend(TerminalFrontend& terminal) {
   terminal.size = terminal_size();
+  terminal.painter.colours = terminal_kind(std::getenv("TERM"), std::getenv("COLORTERM")).colours;
   forget_terminal_contents(terminal.painter);
   Frontend frontend{};
   frontend.state = &terminal;

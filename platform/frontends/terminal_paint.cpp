@@ -31,29 +31,12 @@ void append_utf8(std::string& out, char32_t c) {
 // again, so a terminal that draws it wider cannot shift the rest of the row.
 bool surely_narrow(char32_t c) { return c < 0x2600; }
 
-void append_number(std::string& out, int value) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && n < 11);
-  while (n > 0) out += digits[--n];
-}
-
 void append_cursor_position(std::string& out, int row, int column) {
   out += "\x1b[";
-  append_number(out, row + 1);
+  append_decimal(out, row + 1);
   out += ';';
-  append_number(out, column + 1);
+  append_decimal(out, column + 1);
   out += 'H';
-}
-
-void append_rgb(std::string& out, const uint8_t rgb[3]) {
-  for (int c = 0; c < 3; ++c) {
-    out += ';';
-    append_number(out, rgb[c]);
-  }
 }
 
 void move_to(std::string& out, PenState& pen, int row, int column) {
@@ -63,7 +46,8 @@ void move_to(std::string& out, PenState& pen, int row, int column) {
   pen.column = column;
 }
 
-void set_colours(std::string& out, PenState& pen, const TerminalCell& cell) {
+void set_colours(std::string& out, PenState& pen, TerminalColours colours,
+                 const TerminalCell& cell) {
   bool fg_same = pen.known && std::memcmp(pen.fg, cell.fg, 3) == 0;
   bool bg_same = pen.known && std::memcmp(pen.bg, cell.bg, 3) == 0;
   // A space shows no foreground: keep whatever pen is up.
@@ -71,24 +55,22 @@ void set_colours(std::string& out, PenState& pen, const TerminalCell& cell) {
   if (fg_same && bg_same) return;
   out += "\x1b[";
   if (!fg_same) {
-    out += "38;2";
-    append_rgb(out, cell.fg);
+    append_sgr_colour(colours, false, cell.fg, out);
     std::memcpy(pen.fg, cell.fg, 3);
   }
   if (!bg_same) {
     if (!fg_same) out += ';';
-    out += "48;2";
-    append_rgb(out, cell.bg);
+    append_sgr_colour(colours, true, cell.bg, out);
     std::memcpy(pen.bg, cell.bg, 3);
   }
   out += 'm';
   pen.known = true;
 }
 
-void put_cell(std::string& out, PenState& pen, const TerminalGrid& grid, int row, int column,
-              const TerminalCell& cell) {
+void put_cell(std::string& out, PenState& pen, TerminalColours colours, const TerminalGrid& grid,
+              int row, int column, const TerminalCell& cell) {
   move_to(out, pen, row, column);
-  set_colours(out, pen, cell);
+  set_colours(out, pen, colours, cell);
   append_utf8(out, cell.glyph);
   bool wraps = column + 1 >= grid.columns;
   if (wraps || !surely_narrow(cell.glyph)) {
@@ -96,6 +78,20 @@ void put_cell(std::string& out, PenState& pen, const TerminalGrid& grid, int row
   } else {
     pen.column = column + 1;
   }
+}
+
+// The cell as the terminal will show it: both colours its nearest, and a half block whose halves
+// became one colour a space.
+TerminalCell reduced_cell(TerminalColours colours, const TerminalCell& cell) {
+  if (colours == TerminalColours::DIRECT) return cell;
+  TerminalCell out = cell;
+  reduce_to_terminal(colours, out.fg);
+  reduce_to_terminal(colours, out.bg);
+  if (out.glyph == U' ' || (out.glyph == UPPER_HALF_BLOCK && std::memcmp(out.fg, out.bg, 3) == 0)) {
+    out.glyph = U' ';
+    std::memcpy(out.fg, out.bg, 3);
+  }
+  return out;
 }
 
 bool same_size(const TerminalGrid& a, const TerminalGrid& b) {
@@ -125,10 +121,10 @@ void paint_terminal(TerminalPainter& painter, const TerminalGrid& wanted,
   for (int row = 0; row < wanted.rows; ++row) {
     for (int column = 0; column < wanted.columns; ++column) {
       size_t at = static_cast<size_t>(row) * wanted.columns + column;
-      const TerminalCell& cell = wanted.cells[at];
+      TerminalCell cell = reduced_cell(painter.colours, wanted.cells[at]);
       if (same_cell(cell, painter.shown.cells[at])) continue;
       if (out.size() == start) out += "\x1b[?2026h\x1b[?25l";  // synchronized update begins
-      put_cell(out, pen, wanted, row, column, cell);
+      put_cell(out, pen, painter.colours, wanted, row, column, cell);
       painter.shown.cells[at] = cell;
     }
   }

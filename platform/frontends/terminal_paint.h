@@ -1,13 +1,15 @@
 #pragma once
 // Turns a wanted grid of cells into the bytes that bring the terminal from what it shows now to
-// that grid: only changed cells are sent, colours as 24-bit SGR, the cursor moved to where the
-// BIOS cursor stands.
+// that grid: only changed cells are sent, colours in the terminal's own depth, the cursor moved to
+// where the BIOS cursor stands.
 #include <string>
 
 #include "platform/frontends/terminal_cells.h"
+#include "platform/frontends/terminal_colour.h"
 
 struct TerminalPainter {
-  TerminalGrid shown;  // what the terminal shows; empty until the first paint
+  TerminalColours colours;
+  TerminalGrid shown;  // what the terminal shows, in its colours; empty until the first paint
   TerminalCursor shown_cursor;
   bool cursor_known;
 };

@@ -115,7 +115,8 @@ BiosKey other_keypad_key(SDL_Scancode s, uint8_t bits) {
 WindowHotKey window_hot_key(SDL_Scancode scancode, uint16_t modifiers) {
   bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
   if (enter && (modifiers & KMOD_ALT) != 0) return WindowHotKey::TOGGLE_FULLSCREEN;
-  if (scancode == SDL_SCANCODE_PRINTSCREEN || scancode == SDL_SCANCODE_SYSREQ) {
+  bool ctrl_f5 = scancode == SDL_SCANCODE_F5 && (modifiers & KMOD_CTRL) != 0;
+  if (scancode == SDL_SCANCODE_PRINTSCREEN || scancode == SDL_SCANCODE_SYSREQ || ctrl_f5) {
     return WindowHotKey::SCREENSHOT;
   }
   return WindowHotKey::NONE;

@@ -14,7 +14,7 @@ struct BiosKey {
 enum class WindowHotKey : uint8_t { NONE, TOGGLE_FULLSCREEN, SCREENSHOT };
 
 // Alt+Enter toggles full screen; Print Screen (which never reached a DOS program's keyboard
-// buffer either) writes a screenshot.
+// buffer either) writes a screenshot, and so does Ctrl+F5, the screenshot key of DOS emulators.
 WindowHotKey window_hot_key(SDL_Scancode scancode, uint16_t modifiers);
 
 // `modifiers` is SDL's Keymod state at the press.

@@ -129,6 +129,11 @@ bool open_surface(WindowView& view) {
   return true;
 }
 
+bool variable_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
 }  // namespace
 
 bool open_window_view(WindowView& view, const char* title) {
@@ -137,6 +142,19 @@ bool open_window_view(WindowView& view, const char* title) {
   // text. Xlib would otherwise parse the whole Compose table of the locale while SDL opens the
   // display, the largest part of the time before the first picture.
   setenv("XCOMPOSEFILE", "/dev/null", 0);
+  bool driver_asked = variable_set("SDL_VIDEODRIVER");
+  if (!driver_asked && !variable_set("DISPLAY") && !variable_set("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr, "glimmerhold: no window: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+    return false;
+  }
+  // Only the drivers of the displays that are named. Left to itself SDL would fall back to its
+  // offscreen driver and run a window nobody sees; a display that does not answer is one
+  // failure with its reason.
+  if (!driver_asked) {
+    bool x11 = variable_set("DISPLAY");
+    bool wayland = variable_set("WAYLAND_DISPLAY");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && x11 ? "x11,wayland" : wayland ? "wayland" : "x11");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "%s: no window: %s\n", program_name(), SDL_GetError());
     return false;

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The show in a terminal, run inside tmux: the prompt appears in 24-bit colour, a key goes on,
+# The show in a terminal, run inside tmux: the prompt appears in 24-bit colour (in the 256-colour
+# cube or the 16 console colours where TERM and COLORTERM say no more; the plain run for
+# TERM=dumb), a key goes on,
 # the credits are left on the normal screen at the end; the picture follows a resize; Ctrl+C at
 # the prompt breaks the program, SIGTERM kills it and a crash ends it, and every way the
 # terminal's settings (stty -g) are what they were before; stopped (SIGTSTP, SIGTTIN, SIGTTOU)
@@ -36,7 +38,8 @@ screen_has() { tmux_ capture-pane -p -t run 2>/dev/null | grep -q -- "$1"; }
 finished() { test -s "$1.status"; }
 
 # Runs a command in a fresh tmux session through a wrapper that records the terminal settings
-# before and after it, its exit status and its process id.
+# before and after it, its exit status and its process id. RUN_ENV holds more variables for it.
+RUN_ENV="COLORTERM=truecolor GLIMMERHOLD_FRONTEND=terminal"
 start() {
   local name=$1; shift
   cat >"$name.sh" <<WRAP
@@ -53,7 +56,7 @@ WRAP
   chmod +x "$name.sh"
   tmux_ kill-session -t run 2>/dev/null
   tmux_ new-session -d -s run -x 100 -y 30 \
-    "env LANG=C.UTF-8 GLIMMERHOLD_FRONTEND=terminal ./$name.sh $(printf '%q ' "$@")"
+    "env LANG=C.UTF-8 $RUN_ENV ./$name.sh $(printf '%q ' "$@")"
 }
 
 settings_kept() {
@@ -133,6 +136,33 @@ wait_for 25 finished stop || fail "the show did not end after the stops"
 [ "$(cat jobs/job.status)" = 0 ] || fail "stop: exit status $(cat jobs/job.status)"
 settings_kept stop
 echo "stop: Ctrl+Z, SIGTTIN, SIGTTOU, a continue in the background: the terminal given back, no CPU used while stopped, raw and repainted after each continue"
+
+# --- fewer colours: what TERM and COLORTERM say the terminal has ---
+colours_at_prompt() {
+  RUN_ENV="GLIMMERHOLD_FRONTEND=terminal $1" start "$2" "$GLIMMERHOLD"
+  wait_for 10 screen_has "Hit Something" || fail "$2: no prompt"
+  tmux_ capture-pane -e -p -t run >"$2.screen"
+  tmux_ send-keys -t run C-c
+  wait_for 5 finished "$2" || fail "$2: Ctrl+C did not end the program"
+  settings_kept "$2"
+}
+colours_at_prompt "TERM=xterm-256color COLORTERM=" cube
+grep -q '38;5;' cube.screen || fail "TERM=xterm-256color: no colours of the 256-colour cube"
+grep -q '38;2;' cube.screen && fail "TERM=xterm-256color: 24-bit colours sent"
+colours_at_prompt "TERM=linux COLORTERM=" console
+grep -qE '38;[25];' console.screen && fail "TERM=linux: more than the 16 console colours sent"
+grep -qE $'\e\\[([0-9;]*;)?(3[0-7]|9[0-7])[;m]' console.screen || fail "TERM=linux: no console colours"
+echo "colours: 256-colour cube for xterm-256color, the 16 console colours for linux"
+
+# TERM=dumb: the plain run, with the console text on standard output and no alternate screen.
+RUN_ENV="TERM=dumb" start dumb "$GLIMMERHOLD"
+wait_for 10 screen_has "Hit Something" || fail "dumb: no prompt"
+[ "$(tmux_ display -p -t run '#{alternate_on}')" = 0 ] || fail "dumb: on the alternate screen"
+tmux_ capture-pane -e -p -t run | grep -q $'\e\\[[0-9;]*m' && fail "dumb: colours sent"
+# (a job started with & in a script ignores SIGINT, so Ctrl+C cannot be the test here)
+kill -TERM "$(cat dumb.pid)"
+wait_for 5 finished dumb || fail "dumb: SIGTERM did not end the plain run"
+echo "dumb: the plain run"
 
 # --- a resize, then Ctrl+C at the prompt ---
 start break "$GLIMMERHOLD"

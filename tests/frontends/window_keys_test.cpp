@@ -60,13 +60,17 @@ TEST(WindowKeys, ModifiersLocksAndPauseAloneAreNoKeys) {
   EXPECT_FALSE(bios_key_for_sdl(SDL_SCANCODE_1, KMOD_LCTRL).valid);  // Ctrl+1 gives nothing
 }
 
-TEST(WindowKeys, AltEnterAndPrintScreenBelongToTheWindow) {
+TEST(WindowKeys, AltEnterPrintScreenAndCtrlF5BelongToTheWindow) {
   EXPECT_EQ(window_hot_key(SDL_SCANCODE_RETURN, KMOD_LALT), WindowHotKey::TOGGLE_FULLSCREEN);
   EXPECT_EQ(window_hot_key(SDL_SCANCODE_KP_ENTER, KMOD_RALT), WindowHotKey::TOGGLE_FULLSCREEN);
   EXPECT_EQ(window_hot_key(SDL_SCANCODE_RETURN, 0), WindowHotKey::NONE);
   EXPECT_EQ(window_hot_key(SDL_SCANCODE_PRINTSCREEN, 0), WindowHotKey::SCREENSHOT);
   EXPECT_EQ(window_hot_key(SDL_SCANCODE_PRINTSCREEN, KMOD_LSHIFT), WindowHotKey::SCREENSHOT);
   EXPECT_EQ(window_hot_key(SDL_SCANCODE_F12, 0), WindowHotKey::NONE);
+  EXPECT_EQ(window_hot_key(SDL_SCANCODE_F5, KMOD_LCTRL), WindowHotKey::SCREENSHOT);
+  EXPECT_EQ(window_hot_key(SDL_SCANCODE_F5, KMOD_RCTRL | KMOD_LSHIFT), WindowHotKey::SCREENSHOT);
+  EXPECT_EQ(window_hot_key(SDL_SCANCODE_F5, 0), WindowHotKey::NONE);  // F5 alone is the program's
+  EXPECT_EQ(window_hot_key(SDL_SCANCODE_F5, KMOD_LALT), WindowHotKey::NONE);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The show in the SDL window on an Xvfb display of its own: the window opens, its picture at the
-# prompt is the headless recorder's picture of the same moment, the screenshot key writes a 4:3
-# PNG of it, a key sent with xdotool gets past the prompt, the credits stay up until a key and
-# are printed to standard output; closing the window ends the program at once and prints
+# prompt is the headless recorder's picture of the same moment, the screenshot keys (Print Screen,
+# Ctrl+F5) write a 4:3 PNG of it and do not reach the program, a key sent with xdotool gets past
+# the prompt, the credits stay up until a key and are printed to standard output; closing the window ends the program at once and prints
 # nothing; flictool play ends on a key.
 # usage: window_show.sh GLIMMERHOLD FLICTOOL PICTURE_MATCH CLOSE_WINDOW WORKDIR [FLIC]
 set -u
@@ -74,6 +74,13 @@ wait_for 5 compgen -G 'glimmerhold-*.png' >/dev/null || fail "no screenshot writ
 shot=$(compgen -G 'glimmerhold-*.png' | head -1)
 [ "$("$MATCH" --size "$shot")" = "1600 1200" ] || fail "screenshot is $("$MATCH" --size "$shot")"
 "$MATCH" "$shot" "$reference" 6 || fail "screenshot differs from the prompt picture"
+
+# Ctrl+F5 takes one too, and the program never sees it: the prompt is still there.
+xdotool key --window "$wid" ctrl+F5
+two_shots() { [ "$(compgen -G 'glimmerhold-*.png' | wc -l)" -ge 2 ]; }
+wait_for 5 two_shots || fail "Ctrl+F5 wrote no screenshot"
+sleep 1
+matches_prompt || fail "Ctrl+F5 reached the program: the prompt is gone ($(cat match.txt))"
 
 xdotool key --window "$wid" space
 sleep 3

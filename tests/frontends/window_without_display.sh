@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The window asked for where there is no display: one line on stderr and status 1 at once, not a
+# show that runs unseen. Asked for on a display that does not answer, the same.
+# usage: window_without_display.sh GLIMMERHOLD WORKDIR
+set -u
+GLIMMERHOLD=$1 WORK=$2
+rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
+fail() { echo "FAIL: $*"; exit 1; }
+
+check() {
+  local name=$1; shift
+  # 20 s is only the bound on a hang; the refusal itself takes a few milliseconds.
+  env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" GLIMMERHOLD_FRONTEND=window \
+    timeout 20 "$GLIMMERHOLD" </dev/null >"$name.out" 2>"$name.err"
+  local status=$?
+  [ $status -eq 124 ] && fail "$name: still running after 20 s"
+  [ $status -eq 1 ] || fail "$name: status $status, stderr: $(cat "$name.err")"
+  [ "$(wc -l <"$name.err")" -eq 1 ] || fail "$name: stderr is not one line: $(cat "$name.err")"
+  grep -q '^glimmerhold: ' "$name.err" || fail "$name: the line does not name the program"
+  [ ! -s "$name.out" ] || fail "$name: printed $(cat "$name.out")"
+  echo "$name: $(cat "$name.err")"
+}
+check no_display -u DISPLAY
+# A display number nobody serves (the X socket would be /tmp/.X11-unix/X<n>).
+n=4000
+while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+check dead_display DISPLAY=":$n"
+echo PASS
