@@ -21,7 +21,7 @@ for f in glimmerhold flictool; do [ -x "$bin/$f" ] || fail "$deb has no usr/bin/
 for m in man6/glimmerhold.6 man1/flictool.1; do
   [ -s "$scratch/root/usr/share/man/$m" ] || fail "$deb has no manual page $m"
 done
-# glimmerhold --version once the program takes options
+"$bin/glimmerhold" --version | grep -q '^glimmerhold ' || fail "glimmerhold --version"
 
 # The show at real speed from the unpacked root: the plain run, with no terminal and no display.
 cd "$scratch"
