@@ -131,6 +131,12 @@ std::string write_program_file() {
   return std::fclose(file) == 0 && written ? path : "";
 }
 
+// The show, run as the program of that file: its animation sits behind the stand-in image.
+int show_behind_stand_in(int argc, char** argv) {
+  load_animation_offset(STAND_IN_IMAGE_BYTES);
+  return presentation_main(argc, argv);
+}
+
 void whole_show_headless(benchmark::State& state) {
   std::string program = write_program_file();
   char out_dir[] = "/tmp/flic_bench_capture_XXXXXX";
@@ -138,7 +144,6 @@ void whole_show_headless(benchmark::State& state) {
     state.SkipWithError("cannot write the program file or the recording folder");
     return;
   }
-  load_animation_offset(STAND_IN_IMAGE_BYTES);
   int status = 0;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     RecorderOptions options{};
@@ -158,7 +163,7 @@ void whole_show_headless(benchmark::State& state) {
     g_show.frames_decoded = 0;
     machine->frontend.on_event = forward_event;
     char* argv[] = {program.data(), nullptr};
-    status = run_machine_program(*machine, presentation_main, 1, argv);
+    status = run_machine_program(*machine, show_behind_stand_in, 1, argv);
     state.counters["machine_s"] =
         static_cast<double>(ms_from_clocks(machine_now(*machine))) / 1000.0;
     if (!close_headless_recorder(recorder, *machine)) state.SkipWithError("the recording failed");

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/devices_install.h"
+#include "platform/program_globals.h"
 #include "platform/program_path.h"
 #include "platform/real_time.h"
 
@@ -82,6 +83,8 @@ void machine_emit(Machine& machine, MachineEventKind kind, uint32_t value, const
 
 int run_machine_program(Machine& machine, ProgramEntry entry, int argc, char** argv) {
   Machine* previous = make_machine_current(&machine);
+  // As DOS loads the program afresh: its globals start from their initial values.
+  reset_program_globals();
   // DOS hands the program its own full path as argv[0]; the rest is passed on.
   char* program_argv[64];
   int count = argc < 1 ? 1 : (argc > 63 ? 63 : argc);

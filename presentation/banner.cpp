@@ -5,9 +5,7 @@
 #include "assets/banner_font.h"
 #include "platform/video_memory.h"
 
-uint16_t banner_base_color = 32;
 const uint8_t BANNER_ROW_SHADES[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1, 0, 0};
-uint8_t* glyph_strip = nullptr;
 
 namespace {
 
@@ -19,7 +17,7 @@ size_t strip_length(const char* text) {
 
 }  // namespace
 
-void render_glyph_strip(const char* text) {
+void render_glyph_strip(uint8_t* strip, const char* text) {
   size_t n = strip_length(text);
   int i = 0;
   for (size_t j = 0; j < n; ++j) {
@@ -27,14 +25,14 @@ void render_glyph_strip(const char* text) {
     for (int k = 0; k < 9; ++k) {
       for (int l = 0; l < 16; ++l) {
         bool set = k < 8 && ((BANNER_FONT[c * 16 + l] >> (7 - k)) & 1) != 0;
-        glyph_strip[i++] = set ? static_cast<uint8_t>(banner_base_color + BANNER_ROW_SHADES[l]) : 0;
+        strip[i++] = set ? static_cast<uint8_t>(BANNER_BASE_COLOR + BANNER_ROW_SHADES[l]) : 0;
       }
     }
   }
 }
 
-void draw_banner_line(uint16_t row, const char* text) {
-  render_glyph_strip(text);
+void draw_banner_line(uint8_t* strip, uint16_t row, const char* text) {
+  render_glyph_strip(strip, text);
   int y0 = row * 16;
   int n = static_cast<int>(std::strlen(text));
   int x0 = ((40 - n) / 2) * 8;
@@ -47,7 +45,7 @@ void draw_banner_line(uint16_t row, const char* text) {
         int x = x0 + 9 * j + k;
         int y = y0 + l;
         // Lines wider than the screen or rows below it are cut at the screen's edges.
-        if (x >= 0 && x < 320 && y < 200) screen[y * 320 + x] = glyph_strip[i];
+        if (x >= 0 && x < 320 && y < 200) screen[y * 320 + x] = strip[i];
       }
     }
   }

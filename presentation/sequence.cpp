@@ -1,8 +1,8 @@
-#include "base/pc.h"
 #include "presentation/sequence.h"
 
 #include <cstring>
 
+#include "base/pc.h"
 #include "assets/logo_screen.h"
 #include "flic/result_text.h"
 #include "platform/bios.h"
@@ -15,15 +15,15 @@
 
 namespace {
 
-
 void* allocate_or_fail(uint32_t bytes) {
   void* block = dos_far_alloc(bytes);
   if (block == nullptr) fail_out_of_memory();
   return block;
 }
 
-void show_banner(const char* text, const PaletteBuffer& saved, PaletteBuffer& work) {
-  draw_banner_line(BANNER_ROW, text);
+void show_banner(uint8_t* glyph_strip, const char* text, const PaletteBuffer& saved,
+                 PaletteBuffer& work) {
+  draw_banner_line(glyph_strip, BANNER_ROW, text);
   fade_palette_in(saved, work);
   delay_ms(BANNER_HOLD_MS);
   fade_palette_out(work);
@@ -51,7 +51,7 @@ int presentation_main(int argc, char** argv) {
   dos_printf("%s", LOADING_TEXT);
   auto* saved_palette = static_cast<PaletteBuffer*>(allocate_or_fail(sizeof(PaletteBuffer)));
   auto* work_palette = static_cast<PaletteBuffer*>(allocate_or_fail(sizeof(PaletteBuffer)));
-  glyph_strip = static_cast<uint8_t*>(allocate_or_fail(GLYPH_STRIP_BYTES));
+  auto* glyph_strip = static_cast<uint8_t*>(allocate_or_fail(GLYPH_STRIP_BYTES));
   read_dac_palette(*saved_palette);
   read_dac_palette(*work_palette);
   flash_palette_to_white(*work_palette);
@@ -72,9 +72,9 @@ int presentation_main(int argc, char** argv) {
   bios_set_video_mode(VIDEO_MODE_13H);
   std::memset(work_palette->values, 0, sizeof work_palette->values);
   write_dac_palette(*work_palette);
-  show_banner(FIRST_BANNER, *saved_palette, *work_palette);
+  show_banner(glyph_strip, FIRST_BANNER, *saved_palette, *work_palette);
   std::memset(video_memory_a000(), 0, 64000);
-  show_banner(SECOND_BANNER, *saved_palette, *work_palette);
+  show_banner(glyph_strip, SECOND_BANNER, *saved_palette, *work_palette);
   dos_far_free(saved_palette);
   dos_far_free(work_palette);
 

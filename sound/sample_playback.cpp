@@ -5,10 +5,14 @@
 #include "base/pc.h"
 #include "platform/dos.h"
 #include "platform/ports.h"
+#include "platform/program_globals.h"
 #include "sound/dsp.h"
 #include "sound/sample_player.h"
 
 SamplePlayer sample_player = SAMPLE_PLAYER_INITIAL;
+namespace {
+ProgramGlobal sample_player_global(sample_player, SAMPLE_PLAYER_INITIAL);
+}  // namespace
 
 namespace {
 

@@ -23,7 +23,6 @@ struct BannerScreen {
     bios_set_video_mode(0x13);
     screen = video_memory_a000();
     std::memset(screen, CANARY, 64000);
-    glyph_strip = strip.data();
   }
 };
 
@@ -39,7 +38,7 @@ TEST(Banner, WritesExactlyItsRectangleInRowFour) {
   const CoverageCase cases[] = {{"Glimmerhold.", 112, 219}, {"Call it.", 128, 199}};
   for (const CoverageCase& c : cases) {
     BannerScreen b;
-    draw_banner_line(4, c.text);
+    draw_banner_line(b.strip.data(), 4, c.text);
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
         bool inside = y >= 64 && y <= 79 && x >= c.x_first && x <= c.x_last;
@@ -61,7 +60,7 @@ TEST(Banner, WritesExactlyItsRectangleInRowFour) {
 
 TEST(Banner, SetPixelsAreShadedByGlyphRow) {
   BannerScreen b;
-  draw_banner_line(4, "Glimmerhold.");
+  draw_banner_line(b.strip.data(), 4, "Glimmerhold.");
   std::vector<int> seen(16, -1);
   for (int l = 0; l < 16; ++l) {
     for (int x = 112; x <= 219; ++x) {
@@ -80,9 +79,9 @@ TEST(Banner, SetPixelsAreShadedByGlyphRow) {
 
 TEST(Banner, ASpaceIsABlockOfBackgroundAndAnEmptyTextDrawsNothing) {
   BannerScreen b;
-  draw_banner_line(4, "");
+  draw_banner_line(b.strip.data(), 4, "");
   for (int i = 0; i < 64000; ++i) ASSERT_EQ(b.screen[i], CANARY);
-  draw_banner_line(4, " ");
+  draw_banner_line(b.strip.data(), 4, " ");
   // One character: x0 = (39 / 2) * 8 = 152.
   for (int y = 64; y < 80; ++y) {
     for (int x = 152; x < 161; ++x) EXPECT_EQ(b.screen[y * 320 + x], 0);
@@ -93,7 +92,7 @@ TEST(Banner, ASpaceIsABlockOfBackgroundAndAnEmptyTextDrawsNothing) {
 TEST(Banner, TheStripIsColumnMajorWithEveryCellWritten) {
   BannerScreen b;
   std::memset(b.strip.data(), CANARY, b.strip.size());
-  render_glyph_strip("\xFA");  // the one glyph above 127 that the font has
+  render_glyph_strip(b.strip.data(), "\xFA");  // the one glyph above 127 that the font has
   int set = 0;
   for (int i = 0; i < GLYPH_CELL_BYTES; ++i) {
     ASSERT_NE(b.strip[i], CANARY);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "flic/animation_offset.h"
 #include "platform/dos.h"
 #include "platform/frontends/final_screen.h"
 #include "presentation/sequence.h"
+#include "sound/sample_player.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -64,6 +66,7 @@ struct ShowSetup {
   std::vector<ScriptedKey> keys = {ScriptedKey{true, 0, 0x1C0D}};
   bool refuses_mode_13h = false;
   uint32_t fail_allocation = 0;
+  ProgramEntry entry = presentation_main;
 };
 
 ShowRun run_show(const ShowSetup& setup) {
@@ -75,7 +78,7 @@ ShowRun run_show(const ShowSetup& setup) {
   for (const ScriptedKey& k : setup.keys) machine_add_scripted_key(*m, k);
   char* argv[] = {config.program_path.data(), nullptr};
   ShowRun run;
-  run.status = run_machine_program(*m, presentation_main, 1, argv);
+  run.status = run_machine_program(*m, setup.entry, 1, argv);
   run.transcript = m.console_text();
   run.screen = text_screen_utf8(*m);
   run.events = m.state.events;
@@ -106,6 +109,38 @@ struct TempFile {
   explicit TempFile(const std::string& contents) : path(write_temp(contents)) {}
   ~TempFile() { unlink(path.c_str()); }
 };
+
+// What a run found of the program's globals when it started.
+struct GlobalsAtEntry {
+  SamplePlayer player;
+  uint32_t animation_offset;
+};
+GlobalsAtEntry g_at_entry;
+
+int show_noting_globals(int argc, char** argv) {
+  g_at_entry = {sample_player, animation_offset()};
+  return presentation_main(argc, argv);
+}
+
+// A run that leaves the globals changed behind it: another image's animation offset loaded (one
+// that misses this flic) and the sample player moved to the card it found.
+int show_after_changing_globals(int argc, char** argv) {
+  load_animation_offset(1);
+  detect_sound_blaster();
+  return presentation_main(argc, argv);
+}
+
+void expect_same_player(const SamplePlayer& a, const SamplePlayer& b) {
+  EXPECT_EQ(a.base_port, b.base_port);
+  EXPECT_EQ(a.reset_port, b.reset_port);
+  EXPECT_EQ(a.write_port, b.write_port);
+  EXPECT_EQ(a.read_port, b.read_port);
+  EXPECT_EQ(a.status_port, b.status_port);
+  EXPECT_EQ(a.done, b.done);
+  EXPECT_EQ(a.position, b.position);
+  EXPECT_EQ(a.end, b.end);
+  EXPECT_EQ(a.saved_timer_vector, b.saved_timer_vector);
+}
 
 }  // namespace
 
@@ -216,6 +251,36 @@ TEST(Show, AKeyDuringTheAnimationGoesOnToBannersAndCredits) {
   EXPECT_GT(frames, 0);
   EXPECT_LT(frames, 200);
   EXPECT_EQ(run.transcript, OPENING + CREDITS);
+}
+
+TEST(Show, ARunAfterAnotherInTheSameProcessStartsAsTheFirstDid) {
+  TempFile program(tiny_flic(2));
+  ShowSetup setup{program.path};
+  setup.entry = show_noting_globals;
+  const ShowRun first = run_show(setup);
+  const GlobalsAtEntry first_globals = g_at_entry;
+  ASSERT_EQ(first.transcript, OPENING + CREDITS);
+
+  setup.entry = show_after_changing_globals;
+  const ShowRun changed = run_show(setup);
+  ASSERT_NE(changed.transcript, first.transcript) << "the loaded offset must miss the animation";
+  ASSERT_NE(sample_player.base_port, first_globals.player.base_port) << "the player must move";
+
+  setup.entry = show_noting_globals;
+  const ShowRun again = run_show(setup);
+  expect_same_player(g_at_entry.player, first_globals.player);
+  expect_same_player(g_at_entry.player, SAMPLE_PLAYER_INITIAL);
+  EXPECT_EQ(g_at_entry.animation_offset, first_globals.animation_offset);
+  EXPECT_EQ(again.status, first.status);
+  EXPECT_EQ(again.transcript, first.transcript);
+  EXPECT_EQ(again.screen, first.screen);
+  ASSERT_EQ(again.events.size(), first.events.size());
+  for (size_t i = 0; i < first.events.size(); ++i) {
+    EXPECT_EQ(again.events[i].kind, first.events[i].kind) << "event " << i;
+    EXPECT_EQ(again.events[i].time, first.events[i].time) << "event " << i;
+    EXPECT_EQ(again.events[i].value, first.events[i].value) << "event " << i;
+    EXPECT_EQ(again.events[i].data, first.events[i].data) << "event " << i;
+  }
 }
 
 TEST(Show, EveryAllocationFailureEndsCleanly) {

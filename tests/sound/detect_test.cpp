@@ -1,6 +1,8 @@
 // Finding the card: one reset per base from the current base upwards, up to 260h.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "sound/sample_player.h"
 #include "tests/sound/sound_bench.h"
 
@@ -40,6 +42,17 @@ void expect_ports_at(uint16_t base) {
 uint16_t detect(SoundBench& bench) {
   uint16_t found = 0xFFFF;
   run_on_machine(bench, [&] { found = detect_sound_blaster(); });
+  return found;
+}
+
+// Two detections in one run of a program; the port trace keeps only the second one's accesses.
+std::pair<uint16_t, uint16_t> detect_twice(SoundBench& bench) {
+  std::pair<uint16_t, uint16_t> found = {0xFFFF, 0xFFFF};
+  run_on_machine(bench, [&] {
+    found.first = detect_sound_blaster();
+    bench.ports.clear();
+    found.second = detect_sound_blaster();
+  });
   return found;
 }
 
@@ -84,9 +97,9 @@ TEST(Detect, WithoutACardEveryBaseIsTriedOnceAndThePortsEndAt270h) {
 
 TEST(Detect, AgainAfterSuccessStartsAtTheFoundBaseAndAnswersAtOnce) {
   SoundBench bench(config_with_card(0x220));
-  ASSERT_EQ(detect(bench), 1);
-  bench.ports.clear();
-  EXPECT_EQ(detect(bench), 1);
+  const std::pair<uint16_t, uint16_t> found = detect_twice(bench);
+  ASSERT_EQ(found.first, 1);
+  EXPECT_EQ(found.second, 1);
   std::vector<Attempt> tried = attempts(bench);
   ASSERT_EQ(tried.size(), 1u);
   EXPECT_EQ(tried[0].base, 0x220);
@@ -95,9 +108,9 @@ TEST(Detect, AgainAfterSuccessStartsAtTheFoundBaseAndAnswersAtOnce) {
 
 TEST(Detect, AgainAfterFailureMakesOneAttemptAt270hAndGivesUp) {
   SoundBench bench(config_with_card(0));
-  ASSERT_EQ(detect(bench), 0);
-  bench.ports.clear();
-  EXPECT_EQ(detect(bench), 0);
+  const std::pair<uint16_t, uint16_t> found = detect_twice(bench);
+  ASSERT_EQ(found.first, 0);
+  EXPECT_EQ(found.second, 0);
   std::vector<Attempt> tried = attempts(bench);
   ASSERT_EQ(tried.size(), 1u);
   EXPECT_EQ(tried[0].base, 0x270);
@@ -106,12 +119,16 @@ TEST(Detect, AgainAfterFailureMakesOneAttemptAt270hAndGivesUp) {
 
 TEST(Detect, StartsFromTheCurrentBaseNotFrom210h) {
   SoundBench bench(config_with_card(0x220));
-  sample_player.base_port = 0x230;
-  sample_player.reset_port = 0x236;
-  sample_player.write_port = 0x23C;
-  sample_player.read_port = 0x23A;
-  sample_player.status_port = 0x23E;
-  EXPECT_EQ(detect(bench), 0) << "the card below the starting base is not found";
+  uint16_t found = 0xFFFF;
+  run_on_machine(bench, [&] {
+    sample_player.base_port = 0x230;
+    sample_player.reset_port = 0x236;
+    sample_player.write_port = 0x23C;
+    sample_player.read_port = 0x23A;
+    sample_player.status_port = 0x23E;
+    found = detect_sound_blaster();
+  });
+  EXPECT_EQ(found, 0) << "the card below the starting base is not found";
   std::vector<Attempt> tried = attempts(bench);
   ASSERT_EQ(tried.size(), 4u);
   EXPECT_EQ(tried[0].base, 0x230);

@@ -367,7 +367,6 @@ TEST(Playback, ADeadCardCostsBoundedWaitsAndPlaybackStillEnds) {
   SoundBench bench(config_with_card(0));  // every DSP port reads FFh: forever busy
   run_on_machine(bench, [&] {
     InterruptHandler system_handler = dos_get_vector(0x08);
-    sample_player = SAMPLE_PLAYER_INITIAL;
     sample_player.base_port = CARD;
     sample_player.reset_port = CARD + 0x06;
     sample_player.write_port = WRITE_PORT;

@@ -47,7 +47,6 @@ int run_body(int, char**) {
 
 SoundBench::SoundBench(const MachineConfig& config) : machine(config), original_count(0) {
   g_bench = this;
-  sample_player = SAMPLE_PLAYER_INITIAL;
   PortBus& bus = machine->bus;
   for (int i = 0; i < bus.count; ++i) {
     originals[original_count++] = bus.handlers[i];

@@ -86,6 +86,13 @@ uint32_t slot_value_of(const std::string& path) {
   return value[0] | (value[1] << 8) | (value[2] << 16) | (uint32_t{value[3]} << 24);
 }
 
+// The show as the program in the file it was given (DOS passes that file's path as argv[0]):
+// its animation is where that file's slot says.
+int show_from_program_file(int argc, char** argv) {
+  load_animation_offset(slot_value_of(argv[0]));
+  return presentation_main(argc, argv);
+}
+
 std::string default_program() {
   std::string self = running_program_path();
   size_t slash = self.rfind('/');
@@ -164,14 +171,13 @@ int flictool_capture(int argc, char** argv) {
   }
   MachineConfig config = default_machine_config();
   config.program_path = absolute_path(args.program);
-  load_animation_offset(slot_value_of(config.program_path));
   HeadlessRecorder recorder{};
   if (!open_headless_recorder(recorder, args.options)) return 1;
   Machine* machine = create_machine(config);
   for (int i = 0; i < args.key_count; ++i) machine_add_scripted_key(*machine, args.keys[i]);
   machine->frontend = headless_frontend(recorder);
   char* program_argv[] = {config.program_path.data(), nullptr};
-  int status = run_machine_program(*machine, presentation_main, 1, program_argv);
+  int status = run_machine_program(*machine, show_from_program_file, 1, program_argv);
   bool recorded = close_headless_recorder(recorder, *machine);
   destroy_machine(machine);
   return recorded ? status : RECORDING_FAILED_STATUS;

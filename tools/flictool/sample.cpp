@@ -88,7 +88,6 @@ int parse_args(int argc, char** argv, SampleArgs& args) {
 
 // The program that runs on the virtual PC.
 int play_builtin_sample(int, char**) {
-  sample_player = SAMPLE_PLAYER_INITIAL;
   if (detect_sound_blaster() == 0) return NO_CARD_STATUS;
   start_sample(SAMPLE_RATE_HZ, SAMPLE_BYTES);
   // The player owns the timer, so the clock stands still: each reading waits out one timer
