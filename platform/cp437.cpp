@@ -39,3 +39,13 @@ int cp437_to_utf8(uint8_t code, char out[4]) {
   out[2] = static_cast<char>(0x80 | (c & 0x3F));
   return 3;
 }
+
+bool cp437_from_unicode(char32_t c, uint8_t* out) {
+  for (int code = 1; code < 256; ++code) {
+    if (CP437_TO_UNICODE[code] == c) {
+      *out = static_cast<uint8_t>(code);
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,5 +1,6 @@
 #include "platform/vga_render.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "assets/text_font.h"
@@ -15,11 +16,6 @@ void put(uint8_t* p, const uint8_t* rgb) {
   p[2] = rgb[2];
 }
 
-void colour_of(const ScreenState& state, int colour, uint8_t out[3]) {
-  const uint8_t* entry = state.dac + state.attribute_palette[colour & 0x0F] * 3;
-  for (int c = 0; c < 3; ++c) out[c] = dac_to_8bit(entry[c]);
-}
-
 void render_cell(const ScreenState& state, int row, int column, uint8_t* picture) {
   uint8_t ch = state.memory[(row * TEXT_COLUMNS + column) * 2];
   uint8_t attribute = state.memory[(row * TEXT_COLUMNS + column) * 2 + 1];
@@ -27,8 +23,8 @@ void render_cell(const ScreenState& state, int row, int column, uint8_t* picture
   int fg_colour = attribute & 0x0F;
   int bg_colour = (attribute >> 4) & 0x07;
   if ((attribute & 0x80) != 0 && !state.blink_on) fg_colour = bg_colour;
-  colour_of(state, fg_colour, fg);
-  colour_of(state, bg_colour, bg);
+  attribute_colour(state, fg_colour, fg);
+  attribute_colour(state, bg_colour, bg);
   bool cursor_here = state.cursor_on && row == state.cursor_row && column == state.cursor_column;
   bool line_graphics = ch >= 0xC0 && ch <= 0xDF;
   for (int line = 0; line < 16; ++line) {
@@ -52,6 +48,27 @@ void render_cell(const ScreenState& state, int row, int column, uint8_t* picture
 uint8_t dac_to_8bit(uint8_t value) {
   value &= 0x3F;
   return static_cast<uint8_t>((value << 2) | (value >> 4));
+}
+
+void attribute_colour(const ScreenState& state, int colour, uint8_t out[3]) {
+  const uint8_t* entry = state.dac + state.attribute_palette[colour & 0x0F] * 3;
+  for (int c = 0; c < 3; ++c) out[c] = dac_to_8bit(entry[c]);
+}
+
+// Each pixel through a table of the 256 colours in 8 bits: a third faster than converting the
+// three components of every pixel (see bench/README.md).
+void render_mode_13h(const ScreenState& state, ScreenPicture& out) {
+  uint8_t lookup[256][3];
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) lookup[i][c] = dac_to_8bit(state.dac[i * 3 + c]);
+  }
+  out.width = MODE_13H_WIDTH;
+  out.height = MODE_13H_HEIGHT;
+  size_t pixels = size_t(out.width) * out.height;
+  out.rgb.resize(pixels * 3);
+  size_t n = std::min(pixels, state.memory.size());
+  uint8_t* p = out.rgb.data();
+  for (size_t i = 0; i < n; ++i, p += 3) std::memcpy(p, lookup[state.memory[i]], 3);
 }
 
 void capture_screen_state(const Machine& machine, uint64_t refresh, ScreenState& out) {
@@ -81,13 +98,7 @@ bool same_screen_state(const ScreenState& a, const ScreenState& b) {
 
 void render_screen_state(const ScreenState& state, ScreenPicture& out) {
   if (state.mode == 0x13) {
-    out.width = MODE_13H_WIDTH;
-    out.height = MODE_13H_HEIGHT;
-    out.rgb.resize(size_t(out.width) * out.height * 3);
-    for (size_t i = 0; i < state.memory.size(); ++i) {
-      const uint8_t* entry = state.dac + state.memory[i] * 3;
-      for (int c = 0; c < 3; ++c) out.rgb[i * 3 + c] = dac_to_8bit(entry[c]);
-    }
+    render_mode_13h(state, out);
     return;
   }
   out.width = TEXT_PICTURE_WIDTH;

@@ -32,7 +32,13 @@ struct ScreenState {
 };
 
 uint8_t dac_to_8bit(uint8_t value);
+// A text colour (0..15) through the attribute palette and the DAC, in 8 bits a component.
+void attribute_colour(const ScreenState& state, int colour, uint8_t out[3]);
 // `refresh` numbers the refreshes since power on; it sets the blink phases.
 void capture_screen_state(const Machine& machine, uint64_t refresh, ScreenState& out);
 bool same_screen_state(const ScreenState& a, const ScreenState& b);
+// The picture as the monitor shows it: 720x400 for text, 320x200 for mode 13h (which the monitor
+// shows double-scanned).
 void render_screen_state(const ScreenState& state, ScreenPicture& out);
+// The mode-13h picture alone, whatever the state's mode.
+void render_mode_13h(const ScreenState& state, ScreenPicture& out);

@@ -1,8 +1,6 @@
 #include "platform/frontends/bios_key_table.h"
 
-#include <cstring>
-
-#include "platform/key_codes.h"
+#include <strings.h>
 
 namespace {
 
@@ -69,6 +67,47 @@ const MainRow MAIN[MAIN_LAST + 1] = {
     {' ', ' ', 0x3920, 0x3920},    // 39 space
 };
 
+// Keys by name, for key scripts: the grey and function keys by their row of EXTENDED, the named
+// keys of the typewriter block by their scan code in MAIN.
+struct KeyName {
+  const char* name;
+  bool extended;
+  uint8_t index;
+};
+
+constexpr uint8_t key_index(ExtendedKey key) { return static_cast<uint8_t>(key); }
+
+const KeyName NAMES[] = {
+    {"space", false, 0x39},
+    {"enter", false, 0x1C},
+    {"esc", false, 0x01},
+    {"escape", false, 0x01},
+    {"tab", false, 0x0F},
+    {"backspace", false, 0x0E},
+    {"up", true, key_index(ExtendedKey::UP)},
+    {"down", true, key_index(ExtendedKey::DOWN)},
+    {"left", true, key_index(ExtendedKey::LEFT)},
+    {"right", true, key_index(ExtendedKey::RIGHT)},
+    {"home", true, key_index(ExtendedKey::HOME)},
+    {"end", true, key_index(ExtendedKey::END)},
+    {"pgup", true, key_index(ExtendedKey::PAGE_UP)},
+    {"pgdn", true, key_index(ExtendedKey::PAGE_DOWN)},
+    {"ins", true, key_index(ExtendedKey::INSERT)},
+    {"del", true, key_index(ExtendedKey::DELETE)},
+    {"f1", true, key_index(ExtendedKey::F1)},
+    {"f2", true, key_index(ExtendedKey::F2)},
+    {"f3", true, key_index(ExtendedKey::F3)},
+    {"f4", true, key_index(ExtendedKey::F4)},
+    {"f5", true, key_index(ExtendedKey::F5)},
+    {"f6", true, key_index(ExtendedKey::F6)},
+    {"f7", true, key_index(ExtendedKey::F7)},
+    {"f8", true, key_index(ExtendedKey::F8)},
+    {"f9", true, key_index(ExtendedKey::F9)},
+    {"f10", true, key_index(ExtendedKey::F10)},
+    {"f11", true, key_index(ExtendedKey::F11)},
+    {"f12", true, key_index(ExtendedKey::F12)},
+};
+
 bool is_letter(char c) { return c >= 'a' && c <= 'z'; }
 
 uint16_t with_scan(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>((scan << 8) | ch); }
@@ -114,6 +153,44 @@ uint16_t alt_code_for_ascii(uint8_t ch) {
     if (lower_match || upper_match) return main_block_code(static_cast<uint8_t>(scan), MOD_ALT);
   }
   return 0;
+}
+
+uint16_t bios_code_for_ascii(uint8_t ch) {
+  if (ch == '\n') return KEY_ENTER;
+  if (ch == 0x7F) return main_block_code(0x0E, 0);  // delete, as the backspace key sends it
+  if (ch == 0) return 0;
+  // The first key whose character it is, alone or with Shift.
+  for (int scan = MAIN_FIRST; scan <= MAIN_LAST; ++scan) {
+    const MainRow& row = MAIN[scan];
+    if (static_cast<uint8_t>(row.plain) == ch || static_cast<uint8_t>(row.shifted) == ch) {
+      return with_scan(static_cast<uint8_t>(scan), ch);
+    }
+  }
+  // Ctrl+letter: the letter's scan code with the control character.
+  if (ch <= 26) return with_scan(static_cast<uint8_t>(bios_code_for_ascii('a' + ch - 1) >> 8), ch);
+  return 0;
+}
+
+bool bios_code_for_name(const char* name, uint16_t* code) {
+  for (const KeyName& key : NAMES) {
+    if (strcasecmp(name, key.name) != 0) continue;
+    *code = key.extended ? extended_key_code(static_cast<ExtendedKey>(key.index), 0)
+                         : main_block_code(key.index, 0);
+    return true;
+  }
+  if (strcasecmp(name, "ctrl-break") == 0) {
+    *code = KEY_CTRL_BREAK;
+    return true;
+  }
+  if (strcasecmp(name, "ctrl-c") == 0) {
+    *code = main_block_code(static_cast<uint8_t>(bios_code_for_ascii('c') >> 8), MOD_CTRL);
+    return true;
+  }
+  if (name[0] == '\0' || name[1] != '\0') return false;
+  uint16_t c = bios_code_for_ascii(static_cast<uint8_t>(name[0]));
+  if (c == 0) return false;
+  *code = c;
+  return true;
 }
 
 uint16_t code_for_typed_byte(uint8_t ch) {

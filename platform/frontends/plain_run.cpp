@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/key_codes.h"
+#include "platform/frontends/bios_key_table.h"
 #include "platform/program_path.h"
 #include "platform/real_time.h"
 

@@ -13,11 +13,6 @@ constexpr uint8_t BLINK_BIT = 0x80;
 
 void set_rgb(uint8_t out[3], const uint8_t* rgb) { std::memcpy(out, rgb, 3); }
 
-void attribute_colour(const ScreenState& state, int colour, uint8_t out[3]) {
-  const uint8_t* entry = state.dac + state.attribute_palette[colour & 0x0F] * 3;
-  for (int c = 0; c < 3; ++c) out[c] = dac_to_8bit(entry[c]);
-}
-
 void clear_grid(TerminalGrid& grid, int columns, int rows) {
   grid.columns = columns;
   grid.rows = rows;
@@ -79,20 +74,6 @@ void build_mode_13h(const ScreenState& state, int cell_width, int cell_height,
 }
 
 }  // namespace
-
-void render_mode_13h(const ScreenState& state, ScreenPicture& out) {
-  uint8_t lookup[256][3];
-  for (int i = 0; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c) lookup[i][c] = dac_to_8bit(state.dac[i * 3 + c]);
-  }
-  out.width = MODE_13H_WIDTH;
-  out.height = MODE_13H_HEIGHT;
-  size_t pixels = size_t(out.width) * out.height;
-  out.rgb.resize(pixels * 3);
-  size_t n = std::min(pixels, state.memory.size());
-  uint8_t* p = out.rgb.data();
-  for (size_t i = 0; i < n; ++i, p += 3) std::memcpy(p, lookup[state.memory[i]], 3);
-}
 
 bool same_cell(const TerminalCell& a, const TerminalCell& b) {
   return a.glyph == b.glyph && std::memcmp(a.fg, b.fg, 3) == 0 && std::memcmp(a.bg, b.bg, 3) == 0;

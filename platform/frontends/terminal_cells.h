@@ -43,9 +43,6 @@ void build_terminal_grid(const ScreenState& state, int columns, int rows, int ce
                          int cell_height, TerminalGridWork& work, TerminalGrid& grid,
                          TerminalCursor& cursor);
 
-// The mode-13h picture, as render_screen_state gives it, through a colour table of the DAC.
-void render_mode_13h(const ScreenState& state, ScreenPicture& out);
-
 // The half-block cells of an RGB picture already reduced to `width` x `height` pixels (height
 // even), placed at (x, y) cells in the grid.
 void put_half_blocks(const uint8_t* rgb, int width, int height, int x, int y, TerminalGrid& grid);

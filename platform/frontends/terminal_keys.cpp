@@ -2,7 +2,6 @@
 
 #include "platform/cp437.h"
 #include "platform/frontends/bios_key_table.h"
-#include "platform/key_codes.h"
 
 namespace {
 
@@ -179,16 +178,6 @@ KeyDecode decode_escape(const uint8_t* bytes, size_t size, bool timed_out) {
 }
 
 }  // namespace
-
-bool cp437_from_unicode(char32_t c, uint8_t* out) {
-  for (int code = 1; code < 256; ++code) {
-    if (CP437_TO_UNICODE[code] == c) {
-      *out = static_cast<uint8_t>(code);
-      return true;
-    }
-  }
-  return false;
-}
 
 KeyDecode decode_terminal_key(const uint8_t* bytes, size_t size, bool timed_out) {
   if (size == 0) return need_more();

@@ -21,5 +21,3 @@ struct KeyDecode {
 // incomplete sequence is not waited for any longer: a lone ESC is the Escape key.
 KeyDecode decode_terminal_key(const uint8_t* bytes, size_t size, bool timed_out);
 
-// The code page 437 character for a Unicode code point; false when the code page has none.
-bool cp437_from_unicode(char32_t c, uint8_t* out);

@@ -1,7 +1,6 @@
 #include "platform/frontends/window_keys.h"
 
 #include "platform/frontends/bios_key_table.h"
-#include "platform/key_codes.h"
 
 namespace {
 

@@ -65,4 +65,22 @@ TEST(Cp437, EveryCodeButZeroHasACharacterOfItsOwn) {
   }
 }
 
+TEST(Cp437, FromUnicodeFindsTheCodeOfEachGlyph) {
+  uint8_t code = 0;
+  ASSERT_TRUE(cp437_from_unicode(U'\u2588', &code));
+  EXPECT_EQ(code, 0xDB);
+  ASSERT_TRUE(cp437_from_unicode(U'\u263A', &code));
+  EXPECT_EQ(code, 0x01);
+  ASSERT_TRUE(cp437_from_unicode(U'A', &code));
+  EXPECT_EQ(code, 'A');
+  ASSERT_TRUE(cp437_from_unicode(U' ', &code));
+  EXPECT_EQ(code, 0x20);
+  EXPECT_FALSE(cp437_from_unicode(U'\u20AC', &code));
+  // Every code but 00h (shown as a space) comes back from its own character.
+  for (int c = 1; c < 256; ++c) {
+    ASSERT_TRUE(cp437_from_unicode(CP437_TO_UNICODE[c], &code)) << c;
+    EXPECT_EQ(code, c);
+  }
+}
+
 }  // namespace

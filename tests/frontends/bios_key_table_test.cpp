@@ -1,4 +1,4 @@
-// The BIOS codes of keys held with Shift, Ctrl or Alt.
+// The BIOS codes of keys, alone or held with Shift, Ctrl or Alt, typed as characters or named.
 #include <gtest/gtest.h>
 
 #include "platform/frontends/bios_key_table.h"
@@ -71,6 +71,53 @@ TEST(BiosKeyTable, TypedControlBytes) {
   EXPECT_EQ(code_for_typed_byte(0x1B), 0x011B);
   EXPECT_EQ(code_for_typed_byte(0x1F), 0x0C1F);
   EXPECT_EQ(code_for_typed_byte(0x7F), 0x0E08);
+}
+
+struct TypedCase {
+  uint8_t ch;
+  uint16_t code;
+};
+
+TEST(BiosKeyTable, TypedAsciiCharacters) {
+  const TypedCase cases[] = {
+      {'a', 0x1E61},  {'A', 0x1E41},  {'1', 0x0231},  {'!', 0x0221},  {'*', 0x092A},
+      {'=', 0x0D3D},  {'+', 0x0D2B},  {'[', 0x1A5B},  {'}', 0x1B7D},  {'`', 0x2960},
+      {'~', 0x297E},  {'\\', 0x2B5C}, {'|', 0x2B7C},  {'?', 0x353F},  {' ', 0x3920},
+      {'\r', 0x1C0D}, {'\n', 0x1C0D}, {0x1B, 0x011B}, {'\t', 0x0F09}, {0x08, 0x0E08},
+      {0x7F, 0x0E08}, {0x01, 0x1E01}, {0x1A, 0x2C1A}, {0x00, 0x0000}, {0x80, 0x0000},
+      {0x1C, 0x0000},
+  };
+  for (const TypedCase& c : cases) {
+    EXPECT_EQ(bios_code_for_ascii(c.ch), c.code) << "character " << int(c.ch);
+  }
+}
+
+struct NamedCase {
+  const char* name;
+  bool known;
+  uint16_t code;
+};
+
+TEST(BiosKeyTable, KeysByName) {
+  const NamedCase cases[] = {
+      {"space", true, 0x3920},      {"ENTER", true, 0x1C0D},  {"esc", true, 0x011B},
+      {"Escape", true, 0x011B},     {"tab", true, 0x0F09},    {"backspace", true, 0x0E08},
+      {"up", true, 0x4800},         {"down", true, 0x5000},   {"left", true, 0x4B00},
+      {"right", true, 0x4D00},      {"home", true, 0x4700},   {"end", true, 0x4F00},
+      {"pgup", true, 0x4900},       {"pgdn", true, 0x5100},   {"ins", true, 0x5200},
+      {"del", true, 0x5300},        {"f1", true, 0x3B00},     {"f10", true, 0x4400},
+      {"f11", true, 0x8500},        {"F12", true, 0x8600},    {"ctrl-c", true, 0x2E03},
+      {"ctrl-break", true, 0x0000}, {"x", true, 0x2D78},      {"?", true, 0x353F},
+      {"", false, 0},               {"xy", false, 0},         {"f13", false, 0},
+      {"center", false, 0},
+  };
+  for (const NamedCase& c : cases) {
+    uint16_t code = 0xFFFF;
+    EXPECT_EQ(bios_code_for_name(c.name, &code), c.known) << "'" << c.name << "'";
+    if (c.known) {
+      EXPECT_EQ(code, c.code) << "'" << c.name << "'";
+    }
+  }
 }
 
 }  // namespace

@@ -119,15 +119,26 @@ ScreenState graphics_state() {
   return s;
 }
 
-TEST(TerminalCells, Mode13hMatchesTheMonitorPicture) {
+// The picture the terminal reduces is the monitor's: each pixel its DAC entry, each 6-bit
+// component widened to 8 bits by repeating its top bits (0 -> 0, 32 -> 130, 63 -> 255).
+TEST(TerminalCells, Mode13hPictureIsEachPixelsDacEntryInEightBits) {
   ScreenState s = graphics_state();
   for (size_t i = 0; i < s.memory.size(); ++i) s.memory[i] = uint8_t(i * 7 + i / 320);
-  ScreenPicture ours, monitor;
-  render_mode_13h(s, ours);
-  render_screen_state(s, monitor);
-  EXPECT_EQ(ours.width, monitor.width);
-  EXPECT_EQ(ours.height, monitor.height);
-  EXPECT_EQ(ours.rgb, monitor.rgb);
+  ScreenPicture picture;
+  render_mode_13h(s, picture);
+  ASSERT_EQ(picture.width, 320);
+  ASSERT_EQ(picture.height, 200);
+  ASSERT_EQ(picture.rgb.size(), size_t(320) * 200 * 3);
+  size_t wrong = 0;
+  for (size_t i = 0; i < s.memory.size(); ++i) {
+    for (int c = 0; c < 3; ++c) {
+      int six = s.dac[s.memory[i] * 3 + c];
+      wrong += picture.rgb[i * 3 + c] != ((six << 2) | (six >> 4));
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+  const uint8_t widened[][2] = {{0, 0}, {1, 4}, {32, 130}, {62, 251}, {63, 255}};
+  for (const auto& w : widened) EXPECT_EQ(dac_to_8bit(w[0]), w[1]) << int(w[0]);
 }
 
 TEST(TerminalCells, HalfBlocksAverageThePixelsOfEachHalf) {

@@ -135,15 +135,4 @@ TEST(TerminalKeys, DecodesOneKeyAtATimeFromARun) {
   EXPECT_EQ(at, run.size());
 }
 
-TEST(Cp437FromUnicode, FindsTheCodeOfEachGlyph) {
-  uint8_t code = 0;
-  ASSERT_TRUE(cp437_from_unicode(U'\u2588', &code));
-  EXPECT_EQ(code, 0xDB);
-  ASSERT_TRUE(cp437_from_unicode(U'\u263A', &code));
-  EXPECT_EQ(code, 0x01);
-  ASSERT_TRUE(cp437_from_unicode(U'A', &code));
-  EXPECT_EQ(code, 'A');
-  EXPECT_FALSE(cp437_from_unicode(U'\u20AC', &code));
-}
-
 }  // namespace

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "flic/animation_offset.h"
+#include "platform/frontends/bios_key_table.h"
 #include "platform/frontends/headless_recorder.h"
-#include "platform/key_codes.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
 #include "presentation/sequence.h"
