@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <numeric>
 
 namespace {
 
@@ -11,10 +12,18 @@ namespace {
 [[noreturn]] void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void on_png_warning(png_structp, png_const_charp) {}
 
-}  // namespace
+// What differs between the two kinds of picture; the rest of a PNG is written alike.
+struct PngLayout {
+  int colour_type;
+  int bytes_per_pixel;
+  int level;    // zlib's, or -1 for its default
+  int filters;  // PNG_FILTER_* bits, or 0 for libpng's choice
+  const uint8_t* palette;  // 256 colours for a paletted picture
+  png_uint_32 per_x, per_y;  // pHYs, or 0 for none
+};
 
 // A failed write leaves no file behind, and errno as the first failure set it.
-bool write_png_rgb(const char* path, int width, int height, const uint8_t* rgb, bool fast) {
+bool write_png(const char* path, int width, int height, const uint8_t* pixels, const PngLayout& layout) {
   FILE* file = std::fopen(path, "wb");
   if (file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error,
@@ -29,16 +38,23 @@ bool write_png_rgb(const char* path, int width, int height, const uint8_t* rgb, 
     return false;
   }
   png_init_io(png, file);
-  if (fast) {
-    png_set_compression_level(png, 1);
-    png_set_filter(png, 0, PNG_FILTER_SUB);
-  }
+  if (layout.level >= 0) png_set_compression_level(png, layout.level);
+  if (layout.filters != 0) png_set_filter(png, 0, layout.filters);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               layout.colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  if (layout.palette != nullptr) {
+    png_color colours[256];
+    for (int i = 0; i < 256; ++i) {
+      colours[i] = png_color{layout.palette[3 * i], layout.palette[3 * i + 1], layout.palette[3 * i + 2]};
+    }
+    png_set_PLTE(png, info, colours, 256);
+  }
+  if (layout.per_x != 0) png_set_pHYs(png, info, layout.per_x, layout.per_y, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
+  const size_t row_bytes = static_cast<size_t>(width) * static_cast<size_t>(layout.bytes_per_pixel);
   for (int y = 0; y < height; ++y) {
-    png_write_row(png, const_cast<png_bytep>(rgb + size_t(y) * width * 3));
+    png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * row_bytes));
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -47,4 +63,31 @@ bool write_png_rgb(const char* path, int width, int height, const uint8_t* rgb, 
   std::remove(path);
   errno = error;
   return false;
+}
+
+}  // namespace
+
+bool write_png_rgb(const char* path, int width, int height, const uint8_t* rgb, bool fast) {
+  PngLayout layout{PNG_COLOR_TYPE_RGB, 3, -1, 0, nullptr, 0, 0};
+  if (fast) {
+    layout.level = 1;
+    layout.filters = PNG_FILTER_SUB;
+  }
+  return write_png(path, width, height, rgb, layout);
+}
+
+bool write_png_indexed(const char* path, int width, int height, const uint8_t* indices,
+                       const uint8_t* palette, int shown_width, int shown_height, int level) {
+  // Palette indices are labels, not intensities: a difference filter only scatters them.
+  PngLayout layout{PNG_COLOR_TYPE_PALETTE, 1, level, PNG_FILTER_NONE, palette, 0, 0};
+  // A pixel is as wide as the shown width over the pixel count; pHYs gives pixels per unit, so
+  // each axis takes the other's factor.
+  const long per_x = static_cast<long>(shown_height) * width;
+  const long per_y = static_cast<long>(shown_width) * height;
+  const long common = std::gcd(per_x, per_y);
+  if (common > 0) {
+    layout.per_x = static_cast<png_uint_32>(per_x / common);
+    layout.per_y = static_cast<png_uint_32>(per_y / common);
+  }
+  return write_png(path, width, height, indices, layout);
 }

@@ -10,27 +10,23 @@ namespace {
 constexpr int CURSOR_FIRST_LINE = 13;  // mode 03h's cursor: scan lines 13 and 14 of the cell
 constexpr int CURSOR_LAST_LINE = 14;
 
-void put(uint8_t* p, const uint8_t* rgb) {
-  p[0] = rgb[0];
-  p[1] = rgb[1];
-  p[2] = rgb[2];
-}
+// The DAC index that an attribute colour (0 to 15) shows.
+uint8_t dac_index_of(const ScreenState& state, int colour) { return state.attribute_palette[colour & 0x0F]; }
 
 void render_cell(const ScreenState& state, int row, int column, uint8_t* picture) {
   uint8_t ch = state.memory[(row * TEXT_COLUMNS + column) * 2];
   uint8_t attribute = state.memory[(row * TEXT_COLUMNS + column) * 2 + 1];
-  uint8_t fg[3], bg[3];
   int fg_colour = attribute & 0x0F;
   int bg_colour = (attribute >> 4) & 0x07;
   if ((attribute & 0x80) != 0 && !state.blink_on) fg_colour = bg_colour;
-  attribute_colour(state, fg_colour, fg);
-  attribute_colour(state, bg_colour, bg);
+  const uint8_t fg = dac_index_of(state, fg_colour);
+  const uint8_t bg = dac_index_of(state, bg_colour);
   bool cursor_here = state.cursor_on && row == state.cursor_row && column == state.cursor_column;
   bool line_graphics = ch >= 0xC0 && ch <= 0xDF;
   for (int line = 0; line < 16; ++line) {
     uint8_t bits = TEXT_FONT_8X16[ch * 16 + line];
     bool cursor_line = cursor_here && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE;
-    uint8_t* out = picture + ((row * 16 + line) * TEXT_PICTURE_WIDTH + column * 9) * 3;
+    uint8_t* out = picture + (row * 16 + line) * TEXT_PICTURE_WIDTH + column * 9;
     for (int dot = 0; dot < 9; ++dot) {
       bool set;
       if (dot < 8) {
@@ -38,7 +34,7 @@ void render_cell(const ScreenState& state, int row, int column, uint8_t* picture
       } else {
         set = line_graphics && (bits & 1);
       }
-      put(out + dot * 3, (set || cursor_line) ? fg : bg);
+      out[dot] = (set || cursor_line) ? fg : bg;
     }
   }
 }
@@ -96,15 +92,28 @@ bool same_screen_state(const ScreenState& a, const ScreenState& b) {
          std::memcmp(a.dac, b.dac, sizeof a.dac) == 0 && a.memory == b.memory;
 }
 
-void render_screen_state(const ScreenState& state, ScreenPicture& out) {
+void render_screen_indexed(const ScreenState& state, ScreenPicture& out) {
+  for (size_t i = 0; i < sizeof out.palette; ++i) out.palette[i] = dac_to_8bit(state.dac[i]);
   if (state.mode == 0x13) {
-    render_mode_13h(state, out);
+    out.width = MODE_13H_WIDTH;
+    out.height = MODE_13H_HEIGHT;
+    out.indices.assign(state.memory.begin(), state.memory.end());
     return;
   }
   out.width = TEXT_PICTURE_WIDTH;
   out.height = TEXT_PICTURE_HEIGHT;
-  out.rgb.resize(size_t(out.width) * out.height * 3);
+  out.indices.resize(size_t(out.width) * out.height);
   for (int row = 0; row < TEXT_ROWS; ++row) {
-    for (int column = 0; column < TEXT_COLUMNS; ++column) render_cell(state, row, column, out.rgb.data());
+    for (int column = 0; column < TEXT_COLUMNS; ++column) render_cell(state, row, column, out.indices.data());
+  }
+}
+
+void render_screen_state(const ScreenState& state, ScreenPicture& out) {
+  render_screen_indexed(state, out);
+  out.rgb.resize(out.indices.size() * 3);
+  uint8_t* rgb = out.rgb.data();
+  for (const uint8_t index : out.indices) {
+    std::memcpy(rgb, &out.palette[index * 3], 3);
+    rgb += 3;
   }
 }

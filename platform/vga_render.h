@@ -13,10 +13,14 @@ constexpr int TEXT_PICTURE_HEIGHT = 400;  // 25 rows of 16 lines
 constexpr uint64_t CURSOR_BLINK_REFRESHES = 16;
 constexpr uint64_t CHARACTER_BLINK_REFRESHES = 32;
 
+// A VGA picture never holds more than the DAC's 256 colours, so it is kept as DAC indices with
+// the DAC's colours beside them; `rgb` is the same picture spelt out.
 struct ScreenPicture {
   int width;
   int height;
-  std::vector<uint8_t> rgb;  // width * height * 3
+  std::vector<uint8_t> indices;  // width * height DAC indices
+  uint8_t palette[768];          // the DAC in 8-bit components
+  std::vector<uint8_t> rgb;      // width * height * 3
 };
 
 // Everything the picture depends on; two equal states give equal pictures.
@@ -38,7 +42,9 @@ void attribute_colour(const ScreenState& state, int colour, uint8_t out[3]);
 void capture_screen_state(const Machine& machine, uint64_t refresh, ScreenState& out);
 bool same_screen_state(const ScreenState& a, const ScreenState& b);
 // The picture as the monitor shows it: 720x400 for text, 320x200 for mode 13h (which the monitor
-// shows double-scanned).
+// shows double-scanned). render_screen_indexed fills width, height, indices and palette and
+// leaves rgb alone; render_screen_state fills rgb too.
+void render_screen_indexed(const ScreenState& state, ScreenPicture& out);
 void render_screen_state(const ScreenState& state, ScreenPicture& out);
 // The mode-13h picture alone, whatever the state's mode.
 void render_mode_13h(const ScreenState& state, ScreenPicture& out);

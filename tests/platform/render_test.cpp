@@ -118,3 +118,29 @@ TEST(Render, Mode13hPixelsAreDacColours) {
   capture_screen_state(*m, 1, b);
   EXPECT_TRUE(same_screen_state(a, b));  // no cursor or blink in mode 13h
 }
+
+// The paletted picture names DAC entries, so two entries of one colour stay two indices and a
+// still written from it decodes to exactly the colours above.
+TEST(Render, IndexedPictureNamesDacEntries) {
+  ScopedTestMachine m;
+  bios_set_video_mode(0x03);
+  put_cell(0, 0, 0xDB, 0x1E);
+  ScreenState text;
+  capture_screen_state(*m, 0, text);
+  ScreenPicture p;
+  render_screen_indexed(text, p);
+  ASSERT_EQ(p.indices.size(), size_t(720) * 400);
+  EXPECT_EQ(p.indices[5 * 720 + 2], 0x3E);  // yellow is DAC entry 3Eh on a VGA
+  EXPECT_EQ(p.indices[5 * 720 + 9], 0x00);  // the next cell: black background, entry 0
+  EXPECT_EQ(p.palette[0x3E * 3], dac_to_8bit(m->vga.dac[0x3E * 3]));
+
+  bios_set_video_mode(0x13);
+  video_memory_a000()[7] = 200;
+  m->vga.dac[200 * 3] = m->vga.dac[201 * 3] = 63;
+  ScreenState graphics;
+  capture_screen_state(*m, 0, graphics);
+  render_screen_indexed(graphics, p);
+  ASSERT_EQ(p.width, 320);
+  EXPECT_EQ(p.indices[7], 200);
+  EXPECT_EQ(p.palette[200 * 3], 255);
+}

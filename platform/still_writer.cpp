@@ -1,0 +1,81 @@
+#include "platform/still_writer.h"
+
+#include <cerrno>
+
+#include "platform/png_write.h"
+
+namespace {
+
+// zlib's fastest level: measured on the whole show, each level above it made the recording
+// slower by more than it made the stills smaller (see bench/README.md).
+constexpr int STILL_COMPRESSION_LEVEL = 1;
+// A VGA monitor shows either mode's picture at 4:3.
+constexpr int SHOWN_WIDTH = 4;
+constexpr int SHOWN_HEIGHT = 3;
+// Pictures queued before the recorder waits for a writer: enough to ride out a slow file.
+constexpr size_t MOST_WAITING = 16;
+
+void* write_stills(void* argument) {
+  StillWriter& writer = *static_cast<StillWriter*>(argument);
+  std::unique_lock<std::mutex> held(writer.lock);
+  for (;;) {
+    writer.changed.wait(held, [&] { return writer.closing || !writer.waiting.empty(); });
+    if (writer.waiting.empty()) return nullptr;  // closing, and nothing left
+    StillJob job = std::move(writer.waiting.front());
+    writer.waiting.pop_front();
+    writer.changed.notify_all();
+    held.unlock();
+    errno = 0;
+    const bool written = write_png_indexed(job.path.c_str(), job.width, job.height, job.indices.data(),
+                                           job.palette, SHOWN_WIDTH, SHOWN_HEIGHT,
+                                           STILL_COMPRESSION_LEVEL);
+    const int error = errno;
+    held.lock();
+    if (!written && !writer.first_failure.failed) writer.first_failure = StillFailure{true, job.path, error};
+    writer.spare.push_back(std::move(job));
+  }
+}
+
+}  // namespace
+
+bool open_still_writer(StillWriter& writer, int threads) {
+  writer.closing = false;
+  for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) {
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, write_stills, &writer) != 0) break;
+    writer.threads.push_back(thread);
+  }
+  return !writer.threads.empty();
+}
+
+StillJob take_still_job(StillWriter& writer) {
+  std::lock_guard<std::mutex> held(writer.lock);
+  if (writer.spare.empty()) return StillJob{};
+  StillJob job = std::move(writer.spare.back());
+  writer.spare.pop_back();
+  return job;
+}
+
+void put_still_job(StillWriter& writer, StillJob job) {
+  std::unique_lock<std::mutex> held(writer.lock);
+  writer.changed.wait(held, [&] { return writer.waiting.size() < MOST_WAITING; });
+  writer.waiting.push_back(std::move(job));
+  writer.changed.notify_all();
+}
+
+StillFailure still_writer_failure(StillWriter& writer) {
+  std::lock_guard<std::mutex> held(writer.lock);
+  return writer.first_failure;
+}
+
+StillFailure close_still_writer(StillWriter& writer) {
+  {
+    std::lock_guard<std::mutex> held(writer.lock);
+    writer.closing = true;
+  }
+  writer.changed.notify_all();
+  for (pthread_t thread : writer.threads) pthread_join(thread, nullptr);
+  writer.threads.clear();
+  writer.spare.clear();
+  return writer.first_failure;
+}
