@@ -15,6 +15,8 @@ namespace {
 
 constexpr int VIDEO_WIDTH = TEXT_PICTURE_WIDTH;
 constexpr int VIDEO_HEIGHT = TEXT_PICTURE_HEIGHT;
+// Threads compressing stills: with three the machine, not the compression, sets the pace.
+constexpr int STILL_THREADS = 3;
 
 HeadlessRecorder& recorder_of(void* state) { return *static_cast<HeadlessRecorder*>(state); }
 
@@ -163,20 +165,27 @@ void on_event(Machine& machine, void* state, const MachineEvent& event) {
   }
 }
 
+// A writer thread's failure ends the show like any other failed write, at the next retrace.
+void take_still_failure(HeadlessRecorder& recorder, Machine* machine, const StillFailure& failure) {
+  if (failure.failed) fail_errno(recorder, machine, failure.path, failure.error);
+}
+
 void write_still(HeadlessRecorder& recorder, Machine& machine) {
+  take_still_failure(recorder, &machine, still_writer_failure(*recorder.stills));
   if (!recorder.failure.empty()) return;
   char name[64];
   std::snprintf(name, sizeof name, "/stills/%010llu.png",
                 static_cast<unsigned long long>(machine.clock.now * 1000000 / PIT_INPUT_HZ));
-  std::string path = recorder.options.output_dir + name;
-  errno = 0;
-  // A failed write leaves no file of that name behind.
-  if (!write_png_rgb(path.c_str(), recorder.picture.width, recorder.picture.height,
-                     recorder.picture.rgb.data(), true)) {
-    fail_errno(recorder, &machine, path, errno);
-    return;
-  }
-  recorder.made_files.push_back(path);
+  const ScreenPicture& picture = recorder.picture;
+  StillJob job = take_still_job(*recorder.stills);
+  job.path = recorder.options.output_dir + name;
+  job.width = picture.width;
+  job.height = picture.height;
+  job.indices.assign(picture.indices.begin(), picture.indices.end());
+  std::memcpy(job.palette, picture.palette, sizeof job.palette);
+  // Named before it is written, so that a recording that fails takes it away again.
+  recorder.made_files.push_back(job.path);
+  put_still_job(*recorder.stills, std::move(job));
   recorder.stills_written++;
 }
 
@@ -199,13 +208,17 @@ void write_video_frame(HeadlessRecorder& recorder, Machine& machine) {
 
 void on_retrace(Machine& machine, void* state) {
   HeadlessRecorder& recorder = recorder_of(state);
-  bool want_stills = recorder.options.stills && !recorder.options.output_dir.empty();
+  bool want_stills = recorder.stills != nullptr;
   if (!want_stills && recorder.video == nullptr) return;
   ScreenState now;
   capture_screen_state(machine, machine.retraces, now);
   bool changed = !recorder.have_last || !same_screen_state(now, recorder.last_state);
   if (changed) {
-    render_screen_state(now, recorder.picture);
+    if (recorder.video != nullptr) {
+      render_screen_state(now, recorder.picture);
+    } else {
+      render_screen_indexed(now, recorder.picture);
+    }
     if (want_stills) write_still(recorder, machine);
     recorder.last_state = std::move(now);
     recorder.have_last = true;
@@ -260,6 +273,14 @@ bool open_headless_recorder(HeadlessRecorder& recorder, const RecorderOptions& o
     ok = make_dir(recorder, dir) && (!options.stills || make_dir(recorder, join(dir, "stills")));
     ok = ok && (recorder.transcript = create_file(recorder, join(dir, "transcript.bin"))) != nullptr;
     ok = ok && (recorder.events = create_file(recorder, join(dir, "events.jsonl"))) != nullptr;
+    if (ok && options.stills) {
+      recorder.stills = std::make_unique<StillWriter>();
+      ok = open_still_writer(*recorder.stills, STILL_THREADS);
+      if (!ok) {
+        fail(recorder, nullptr, join(dir, "stills"), "cannot start the threads that write the stills");
+        recorder.stills.reset();
+      }
+    }
   }
   if (ok && !options.video_path.empty()) {
     recorder.video = open_video_pipe(options.video_path);
@@ -280,6 +301,8 @@ bool open_headless_recorder(HeadlessRecorder& recorder, const RecorderOptions& o
     if (recorder.events != nullptr) std::fclose(recorder.events);
     if (recorder.video != nullptr) pclose(recorder.video);
     recorder.transcript = recorder.events = recorder.video = nullptr;
+    if (recorder.stills != nullptr) close_still_writer(*recorder.stills);
+    recorder.stills.reset();
     report_failure(recorder);
   }
   return ok;
@@ -295,6 +318,10 @@ Frontend headless_frontend(HeadlessRecorder& recorder) {
 
 bool close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine) {
   const std::string& dir = recorder.options.output_dir;
+  if (recorder.stills != nullptr) {
+    take_still_failure(recorder, nullptr, close_still_writer(*recorder.stills));
+    recorder.stills.reset();
+  }
   if (!dir.empty() && recorder.failure.empty()) {
     std::string screen = text_screen_utf8(machine);
     std::string path = join(dir, "screen.txt");

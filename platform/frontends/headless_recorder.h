@@ -8,11 +8,13 @@
 // complete, so that a recording is either whole or not there.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/frontend.h"
 #include "platform/machine.h"
+#include "platform/still_writer.h"
 #include "platform/vga_render.h"
 #include "platform/wav_writer.h"
 
@@ -34,6 +36,7 @@ struct HeadlessRecorder {
   ScreenPicture picture;
   std::vector<uint8_t> video_frame;
   uint32_t stills_written;
+  std::unique_ptr<StillWriter> stills;  // the threads that compress the stills, while recording them
   WavWriter wav;
   // What this recorder made, so that a failed recording can be taken away again.
   std::vector<std::string> made_files;
