@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int VIDEO_WIDTH = TEXT_PICTURE_WIDTH;
-constexpr int VIDEO_HEIGHT = TEXT_PICTURE_HEIGHT;
 // Threads compressing stills: with three the machine, not the compression, sets the pace.
 constexpr int STILL_THREADS = 3;
 
@@ -189,63 +187,40 @@ void write_still(HeadlessRecorder& recorder, Machine& machine) {
   recorder.stills_written++;
 }
 
-// Scales the picture onto the video's fixed frame (nearest neighbour; mode 13h doubles lines).
-void write_video_frame(HeadlessRecorder& recorder, Machine& machine) {
-  const ScreenPicture& picture = recorder.picture;
-  std::vector<uint8_t>& frame = recorder.video_frame;
-  frame.resize(size_t(VIDEO_WIDTH) * VIDEO_HEIGHT * 3);
-  for (int y = 0; y < VIDEO_HEIGHT; ++y) {
-    int sy = y * picture.height / VIDEO_HEIGHT;
-    for (int x = 0; x < VIDEO_WIDTH; ++x) {
-      int sx = x * picture.width / VIDEO_WIDTH;
-      std::memcpy(&frame[(size_t(y) * VIDEO_WIDTH + x) * 3],
-                  &picture.rgb[(size_t(sy) * picture.width + sx) * 3], 3);
-    }
+bool has_video(const HeadlessRecorder& recorder) { return recorder.options.video.picture != nullptr; }
+
+void write_video_picture(HeadlessRecorder& recorder, Machine& machine) {
+  const VideoSink& video = recorder.options.video;
+  if (!recorder.failure.empty()) return;
+  if (!video.picture(video.state, recorder.picture, machine.clock.now)) {
+    fail(recorder, &machine, video.path, video.error(video.state));
   }
-  write_bytes(recorder, machine, recorder.video, recorder.options.video_path, frame.data(),
-              frame.size());
 }
 
 void on_retrace(Machine& machine, void* state) {
   HeadlessRecorder& recorder = recorder_of(state);
   bool want_stills = recorder.stills != nullptr;
-  if (!want_stills && recorder.video == nullptr) return;
+  if (!want_stills && !has_video(recorder)) return;
   ScreenState now;
   capture_screen_state(machine, machine.retraces, now);
   bool changed = !recorder.have_last || !same_screen_state(now, recorder.last_state);
   if (changed) {
-    if (recorder.video != nullptr) {
+    if (has_video(recorder)) {
       render_screen_state(now, recorder.picture);
     } else {
       render_screen_indexed(now, recorder.picture);
     }
     if (want_stills) write_still(recorder, machine);
+    if (has_video(recorder)) write_video_picture(recorder, machine);
     recorder.last_state = std::move(now);
     recorder.have_last = true;
   }
-  if (recorder.video != nullptr) write_video_frame(recorder, machine);
 }
 
 void on_sound_sample(Machine& machine, void* state, MachineTime, uint8_t sample, bool) {
   HeadlessRecorder& recorder = recorder_of(state);
   write_wav_sample(recorder.wav, sample);
   if (recorder.wav.failed) fail_errno(recorder, &machine, recorder.options.wav_path, errno);
-}
-
-FILE* open_video_pipe(const std::string& path) {
-  std::string command =
-      "ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgb24 -video_size 720x400 "
-      "-framerate 70086/1000 -i - -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p "
-      "-aspect 4:3 '";
-  for (char c : path) {
-    if (c == '\'') {
-      command += "'\\''";
-    } else {
-      command += c;
-    }
-  }
-  command += "'";
-  return popen(command.c_str(), "w");
 }
 
 // Everything the recording made goes again: files first, then the folders it made (only when
@@ -282,12 +257,8 @@ bool open_headless_recorder(HeadlessRecorder& recorder, const RecorderOptions& o
       }
     }
   }
-  if (ok && !options.video_path.empty()) {
-    recorder.video = open_video_pipe(options.video_path);
-    if (recorder.video == nullptr) fail(recorder, nullptr, options.video_path, "cannot start ffmpeg");
-    ok = recorder.video != nullptr;
-    if (ok) recorder.made_files.push_back(options.video_path);
-  }
+  // The sink has made its file already; it goes with the rest when the recording fails.
+  if (has_video(recorder)) recorder.made_files.push_back(options.video.path);
   if (ok && !options.wav_path.empty()) {
     ok = open_wav_writer(recorder.wav, options.wav_path, options.wav_rate_hz);
     if (!ok) {
@@ -299,8 +270,7 @@ bool open_headless_recorder(HeadlessRecorder& recorder, const RecorderOptions& o
   if (!ok) {
     if (recorder.transcript != nullptr) std::fclose(recorder.transcript);
     if (recorder.events != nullptr) std::fclose(recorder.events);
-    if (recorder.video != nullptr) pclose(recorder.video);
-    recorder.transcript = recorder.events = recorder.video = nullptr;
+    recorder.transcript = recorder.events = nullptr;
     if (recorder.stills != nullptr) close_still_writer(*recorder.stills);
     recorder.stills.reset();
     report_failure(recorder);
@@ -336,10 +306,11 @@ bool close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine)
   }
   close_file(recorder, recorder.transcript, join(dir, "transcript.bin"));
   close_file(recorder, recorder.events, join(dir, "events.jsonl"));
-  if (recorder.video != nullptr) {
-    int status = pclose(recorder.video);
-    recorder.video = nullptr;
-    if (status != 0) fail(recorder, nullptr, recorder.options.video_path, "ffmpeg failed");
+  if (has_video(recorder)) {
+    const VideoSink& video = recorder.options.video;
+    if (!video.finish(video.state, machine.clock.now) && recorder.failure.empty()) {
+      fail(recorder, nullptr, video.path, video.error(video.state));
+    }
   }
   if (recorder.wav.file != nullptr) {
     errno = 0;

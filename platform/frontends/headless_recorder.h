@@ -1,6 +1,6 @@
 #pragma once
 // The headless front-end: no monitor, but a recorder of what a monitor would show at each
-// vertical retrace (a PNG of every changed picture, or a video through the ffmpeg command), the
+// vertical retrace (a PNG of every changed picture, and each of them once into a video), the
 // console transcript, an event log, the final text screen and the sound card's output as a WAV.
 //
 // Every write is checked. The first that fails ends the program at its next service point; the
@@ -18,10 +18,22 @@
 #include "platform/vga_render.h"
 #include "platform/wav_writer.h"
 
+// Where the recording's video goes: every changed picture once, at the machine time it appears.
+// The encoder behind it belongs to whoever records (the capture tool), so the program links none.
+struct VideoSink {
+  void* state;
+  std::string path;  // for messages, and taken away with the rest when the recording fails
+  // False once the video cannot go on; `error` then says why.
+  bool (*picture)(void* state, const ScreenPicture& picture, MachineTime time);
+  // The last picture stays up until `end`; false when the video could not be finished.
+  bool (*finish)(void* state, MachineTime end);
+  const char* (*error)(void* state);
+};
+
 struct RecorderOptions {
   std::string output_dir;  // where the recording goes; empty = no recording
   bool stills;             // a PNG of every changed picture in output_dir/stills/
-  std::string video_path;  // an MP4 of every refresh through the ffmpeg command; empty = none
+  VideoSink video;         // `picture` null = no video
   std::string wav_path;    // the Sound Blaster's direct-output bytes as a WAV; empty = none
   uint32_t wav_rate_hz;    // the rate the WAV header names
 };
@@ -30,11 +42,9 @@ struct HeadlessRecorder {
   RecorderOptions options;
   FILE* transcript;
   FILE* events;
-  FILE* video;
   ScreenState last_state;
   bool have_last;
   ScreenPicture picture;
-  std::vector<uint8_t> video_frame;
   uint32_t stills_written;
   std::unique_ptr<StillWriter> stills;  // the threads that compress the stills, while recording them
   WavWriter wav;

@@ -2,7 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,16 +17,20 @@
 #include "platform/frontends/headless_recorder.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
+#include "platform/real_time.h"
 #include "presentation/sequence.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
 #include "tools/flictool/output_safety.h"
+#ifdef GLIMMER_HAVE_VIDEO_OUT
+#include "tools/video/video_writer.h"
+#endif
 
 namespace {
 
 const char USAGE[] =
     "usage: flictool capture [-p FILE] [-k WHEN:KEY]... [--no-stills] [--video FILE.mp4]\n"
-    "                        [--force] [-o] OUTDIR\n"
+    "                        [--video-size WxH] [--force] [-o] OUTDIR\n"
     "\n"
     "Runs the show headless on the virtual clock and records it into OUTDIR:\n"
     "  transcript.bin  the bytes the program wrote to standard output (line ends as CR LF)\n"
@@ -41,13 +48,24 @@ const char USAGE[] =
     "                  ins, del, f1..f12, ctrl-c, ctrl-break. Without any --key, one Enter at\n"
     "                  the prompt.\n"
     "  --no-stills     no PNG stills\n"
-    "  --video FILE    also an MP4 of every refresh at 70.086 Hz, shown at 4:3 (needs ffmpeg)\n"
-    "  -f, --force     let --video replace a file that is not a video (never the program)\n"
+    "  --video FILE    also a video of the show: every changed picture once, at its own time\n"
+    "                  (a variable frame rate), shown at 4:3. The container comes from the\n"
+    "                  name: .mp4, .mkv or .mov hold H.264, .webm its own codec\n"
+    "  --video-size WxH  the video's frame: 720x400 (the default: text mode's own pixels,\n"
+    "                  shown at 4:3) or 1440x1080 (square pixels), or any even size\n"
+    "  -f, --force     record into an OUTDIR that holds an earlier recording (only the files\n"
+    "                  a recording writes are taken away first), and let --video replace a file\n"
+    "                  that is not a video (never the program)\n"
+    "\n"
+    "OUTDIR must be empty or new. On a terminal the show's progress is shown as it records;\n"
+    "at the end one line sums it up.\n"
     "\n"
     "Exits with the program's own exit status; 3 when the program waits for a key that no\n"
     "--key can give; 1 when the recording could not be written (then none of it is left).\n";
 
 constexpr int RECORDING_FAILED_STATUS = 1;
+// A year of machine time: far beyond any show, far below where the clock count would overflow.
+constexpr double MAX_KEY_TIME_MS = 365.0 * 24 * 3600 * 1000;
 
 bool parse_key(const char* spec, ScriptedKey* key) {
   const char* colon = std::strchr(spec, ':');
@@ -61,7 +79,12 @@ bool parse_key(const char* spec, ScriptedKey* key) {
   }
   char* end = nullptr;
   double ms = std::strtod(when.c_str(), &end);
-  if (end == nullptr || *end != '\0' || ms < 0) return false;
+  // Not a number, infinity and times past what a recording can reach are refused before the
+  // conversion, which would be undefined for them.
+  if (end == nullptr || end == when.c_str() || *end != '\0' || !std::isfinite(ms) || ms < 0 ||
+      ms > MAX_KEY_TIME_MS) {
+    return false;
+  }
   key->at_prompt = false;
   key->time = static_cast<MachineTime>(ms * PIT_INPUT_HZ / 1000.0);
   return true;
@@ -101,13 +124,15 @@ std::string default_program() {
 
 struct CaptureArgs {
   RecorderOptions options;
+  std::string video_path;
+  std::string video_size;
   std::string program;
   ScriptedKey keys[KEY_SCRIPT_SLOTS];
   int key_count;
   bool force;
 };
 
-enum CaptureOption { NO_STILLS, PROGRAM, VIDEO, KEY, OUTPUT, FORCE };
+enum CaptureOption { NO_STILLS, PROGRAM, VIDEO, VIDEO_SIZE, KEY, OUTPUT, FORCE };
 
 int parse_args(int argc, char** argv, CaptureArgs& args) {
   args.options.stills = true;
@@ -117,6 +142,7 @@ int parse_args(int argc, char** argv, CaptureArgs& args) {
       {{"no-stills", 0, nullptr, NO_STILLS},
        {"program", 'p', "FILE", PROGRAM},
        {"video", 0, "FILE", VIDEO},
+       {"video-size", 0, "WxH", VIDEO_SIZE},
        {"key", 'k', "WHEN:KEY", KEY},
        {"output", 'o', "OUTDIR", OUTPUT},
        {"force", 'f', nullptr, FORCE}},
@@ -124,7 +150,16 @@ int parse_args(int argc, char** argv, CaptureArgs& args) {
         switch (id) {
           case NO_STILLS: args.options.stills = false; break;
           case PROGRAM: args.program = value; break;
-          case VIDEO: args.options.video_path = value; break;
+          case VIDEO: args.video_path = value; break;
+          case VIDEO_SIZE:
+            args.video_size = value;
+#ifdef GLIMMER_HAVE_VIDEO_OUT
+            {
+              VideoSize size{};
+              if (!parse_video_size(value, size)) return "want an even WxH, as in 1440x1080";
+            }
+#endif
+            break;
           case OUTPUT: args.options.output_dir = value; break;
           case FORCE: args.force = true; break;
           case KEY:
@@ -142,6 +177,132 @@ int parse_args(int argc, char** argv, CaptureArgs& args) {
   if (wanted == 1) args.options.output_dir = line.operands[0];
   return -1;
 }
+
+// What a recording writes into its folder: the files, and the stills named by their time.
+bool recording_file(const char* name) {
+  return std::strcmp(name, "transcript.bin") == 0 || std::strcmp(name, "events.jsonl") == 0 ||
+         std::strcmp(name, "screen.txt") == 0;
+}
+
+bool still_name(const char* name) {
+  size_t digits = std::strspn(name, "0123456789");
+  return digits > 0 && std::strcmp(name + digits, ".png") == 0;
+}
+
+bool is_regular(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool is_folder(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Names in a folder, "." and ".." left out. False when it cannot be read.
+bool list_folder(const std::string& dir, std::vector<std::string>& names) {
+  DIR* folder = opendir(dir.c_str());
+  if (folder == nullptr) return false;
+  for (dirent* entry = readdir(folder); entry != nullptr; entry = readdir(folder)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  closedir(folder);
+  return true;
+}
+
+// An OUTDIR must be new or empty: a second show's stills would mix with the first's. One that
+// holds an earlier recording is replaced with --force, which takes away only the files a
+// recording writes (the three files and the stills, each a plain file); anything else in it
+// stops the command with the folder untouched. An entry of a recording's name that is not a
+// plain file is left to the recorder, which reports what goes wrong with it.
+bool prepare_output_dir(const std::string& dir, bool force) {
+  std::vector<std::string> names;
+  // A folder that is not there, or cannot be, is the recorder's to make or to report.
+  if (!list_folder(dir, names)) return true;
+  std::vector<std::string> earlier;  // the earlier recording's files, stills last
+  bool stills = false;
+  std::string foreign;
+  for (const std::string& name : names) {
+    const std::string path = dir + "/" + name;
+    if (recording_file(name.c_str())) {
+      if (is_regular(path)) earlier.push_back(path);
+    } else if (name == "stills" && is_folder(path)) {
+      std::vector<std::string> pictures;
+      list_folder(path, pictures);
+      for (const std::string& picture : pictures) {
+        if (still_name(picture.c_str()) && is_regular(path + "/" + picture)) {
+          earlier.push_back(path + "/" + picture);
+        } else if (foreign.empty()) {
+          foreign = "stills/" + picture;
+        }
+      }
+      stills = true;
+    } else if (name != "stills" && foreign.empty()) {
+      foreign = name;
+    }
+  }
+  if (!foreign.empty()) {
+    std::fprintf(stderr, "flictool capture: %s: holds %s, which no recording writes; give an empty or new OUTDIR\n",
+                 dir.c_str(), foreign.c_str());
+    return false;
+  }
+  if (earlier.empty() && !stills) return true;
+  if (!force) {
+    std::fprintf(stderr, "flictool capture: %s: holds an earlier recording; give --force to replace it\n",
+                 dir.c_str());
+    return false;
+  }
+  for (const std::string& path : earlier) std::remove(path.c_str());
+  if (stills) rmdir((dir + "/stills").c_str());
+  return true;
+}
+
+// What the capture counts as the show runs, for the progress line and the summary; it stands
+// between the machine and the recorder.
+struct CaptureWatch {
+  Frontend recorder;
+  uint32_t frames;
+  bool progress;          // standard error is a terminal
+  int64_t next_report_ns;
+};
+
+void watch_event(Machine& machine, void* state, const MachineEvent& event) {
+  auto& watch = *static_cast<CaptureWatch*>(state);
+  if (event.kind == MachineEventKind::FRAME) watch.frames++;
+  watch.recorder.on_event(machine, watch.recorder.state, event);
+}
+
+void watch_retrace(Machine& machine, void* state) {
+  auto& watch = *static_cast<CaptureWatch*>(state);
+  watch.recorder.on_retrace(machine, watch.recorder.state);
+  if (!watch.progress) return;
+  int64_t wall = steady_now_ns();
+  if (wall < watch.next_report_ns) return;
+  watch.next_report_ns = wall + 200 * 1000 * 1000;
+  std::fprintf(stderr, "\rflictool capture: %7.1f s of the show, %u frames of the animation ",
+               static_cast<double>(machine.clock.now) / PIT_INPUT_HZ, watch.frames);
+}
+
+Frontend watched(CaptureWatch& watch) {
+  Frontend frontend = watch.recorder;
+  frontend.state = &watch;
+  frontend.on_event = watch_event;
+  frontend.on_retrace = watch_retrace;
+  return frontend;
+}
+
+#ifdef GLIMMER_HAVE_VIDEO_OUT
+bool video_picture(void* state, const ScreenPicture& picture, MachineTime time) {
+  return write_video_picture(*static_cast<VideoWriter*>(state), picture.rgb.data(), picture.width,
+                             picture.height, time);
+}
+bool video_finish(void* state, MachineTime end) {
+  return close_video_writer(*static_cast<VideoWriter*>(state), end);
+}
+const char* video_error(void* state) { return static_cast<VideoWriter*>(state)->error.c_str(); }
+#endif
 
 }  // namespace
 
@@ -164,21 +325,60 @@ int flictool_capture(int argc, char** argv) {
     std::fprintf(stderr, "flictool capture: the program %s is not a file\n", args.program.c_str());
     return 1;
   }
-  if (!args.options.video_path.empty() &&
+  if (!args.video_path.empty() &&
       !output_allowed({"flictool capture", {FileKind::VIDEO}, "a video", {args.program}, args.force},
-                      args.options.video_path)) {
+                      args.video_path)) {
     return 1;
   }
+  if (!prepare_output_dir(args.options.output_dir, args.force)) return 1;
+#ifdef GLIMMER_HAVE_VIDEO_OUT
+  VideoWriter video{};
+  if (!args.video_path.empty()) {
+    VideoSize size = ANAMORPHIC_VIDEO_SIZE;
+    if (!args.video_size.empty()) parse_video_size(args.video_size.c_str(), size);
+    if (!open_video_writer(video, args.video_path, size)) {
+      std::fprintf(stderr, "flictool capture: %s: %s\n", args.video_path.c_str(), video.error.c_str());
+      return 1;
+    }
+    args.options.video = VideoSink{&video, args.video_path, video_picture, video_finish, video_error};
+  }
+#else
+  if (!args.video_path.empty()) {
+    std::fprintf(stderr, "flictool capture: %s: this flictool was built without the FFmpeg libraries\n",
+                 args.video_path.c_str());
+    return 1;
+  }
+#endif
   MachineConfig config = default_machine_config();
   config.program_path = absolute_path(args.program);
   HeadlessRecorder recorder{};
-  if (!open_headless_recorder(recorder, args.options)) return 1;
+  if (!open_headless_recorder(recorder, args.options)) {
+#ifdef GLIMMER_HAVE_VIDEO_OUT
+    abandon_video_writer(video);
+    if (!args.video_path.empty()) std::remove(args.video_path.c_str());
+#endif
+    return 1;
+  }
   Machine* machine = create_machine(config);
   for (int i = 0; i < args.key_count; ++i) machine_add_scripted_key(*machine, args.keys[i]);
-  machine->frontend = headless_frontend(recorder);
+  CaptureWatch watch{headless_frontend(recorder), 0, isatty(STDERR_FILENO) == 1, 0};
+  machine->frontend = watched(watch);
   char* program_argv[] = {config.program_path.data(), nullptr};
   int status = run_machine_program(*machine, show_from_program_file, 1, program_argv);
+  if (watch.progress) std::fputs("\r\033[K", stderr);
+  const double seconds = static_cast<double>(machine->clock.now) / PIT_INPUT_HZ;
   bool recorded = close_headless_recorder(recorder, *machine);
   destroy_machine(machine);
+  if (recorded) {
+    std::string video_part;
+#ifdef GLIMMER_HAVE_VIDEO_OUT
+    if (!args.video_path.empty()) {
+      video_part = ", video " + args.video_path + " (" + std::to_string(video.frames) + " pictures)";
+    }
+#endif
+    std::fprintf(stderr, "flictool capture: %.1f s of the show into %s: %u stills, %u frames of the animation%s, exit status %d\n",
+                 seconds, args.options.output_dir.c_str(), recorder.stills_written, watch.frames,
+                 video_part.c_str(), status);
+  }
   return recorded ? status : RECORDING_FAILED_STATUS;
 }
