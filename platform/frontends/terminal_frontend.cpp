@@ -92,8 +92,7 @@ void poll_input(Machine& machine, void* state) {
 // A short wait (the program polling the clock or the keyboard in a loop) just sleeps: input is
 // taken at the next retrace anyway, and asking the terminal each time would cost more than the
 // whole rest of the run. A longer one also ends when a key or a signal comes.
-void wait_real(Machine& machine, void* state, int64_t wake_ns) {
-  TerminalFrontend& t = terminal_of(state);
+void wait_until(Machine& machine, TerminalFrontend& t, int64_t wake_ns) {
   int64_t deadline = wake_ns;
   if (t.input_count > 0) deadline = std::min(deadline, t.input_since_ns + ESCAPE_TIMEOUT_NS);
   int64_t now = steady_now_ns();
@@ -121,7 +120,27 @@ void wait_real(Machine& machine, void* state, int64_t wake_ns) {
   if (t.input_count > 0) decode_input(machine, t, steady_now_ns());
 }
 
+void wait_real(Machine& machine, void* state, int64_t wake_ns) {
+  TerminalFrontend& t = terminal_of(state);
+  const TerminalWaitStep step = plan_terminal_wait(t.dirty, t.last_paint_ns, steady_now_ns(), wake_ns);
+  if (step.paint) {
+    if (step.until_ns > steady_now_ns()) wait_until(machine, t, step.until_ns);
+    // A key that came meanwhile ends the wait; the program looks at it, and waits again.
+    if (steady_now_ns() < step.until_ns) return;
+    paint(t);
+    t.last_paint_ns = steady_now_ns();
+  }
+  wait_until(machine, t, wake_ns);
+}
+
 }  // namespace
+
+TerminalWaitStep plan_terminal_wait(bool dirty, int64_t last_paint_ns, int64_t now_ns, int64_t wake_ns) {
+  if (!dirty) return {wake_ns, false};
+  const int64_t allowed_ns = last_paint_ns + PAINT_INTERVAL_NS;
+  if (allowed_ns >= wake_ns) return {wake_ns, false};  // the next retrace comes first
+  return {std::max(allowed_ns, now_ns), true};
+}
 
 void paint_terminal_now(Machine& machine, TerminalFrontend& terminal) {
   capture_screen_state(machine, machine.retraces, terminal.state);

@@ -31,6 +31,15 @@ struct TerminalFrontend {
   std::string out;
 };
 
+// What a wait for the program does first: sleep until `until_ns`, then paint when `paint` says
+// so. A picture that changed after the last paint (the rest of a frame whose palette a retrace
+// cut in two, say) is painted as soon as the paint rate allows, not at the next retrace after.
+struct TerminalWaitStep {
+  int64_t until_ns;
+  bool paint;
+};
+TerminalWaitStep plan_terminal_wait(bool dirty, int64_t last_paint_ns, int64_t now_ns, int64_t wake_ns);
+
 // Needs an open terminal session.
 Frontend terminal_frontend(TerminalFrontend& terminal);
 // Paints the machine's screen now, without waiting for a retrace.

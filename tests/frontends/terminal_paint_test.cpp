@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/frontends/terminal_frontend.h"
 #include "platform/frontends/terminal_paint.h"
 
 namespace {
@@ -113,3 +114,35 @@ TEST(TerminalPaint, AfterAGlyphThatMayBeWideThePositionIsSetAgain) {
 }
 
 }  // namespace
+
+// A picture that changed after the last paint waits only for the paint rate, not for the next
+// retrace: the second half of a frame that a retrace cut in two is up one paint interval after
+// the first half.
+TEST(TerminalPaint, AWaitingPicturePaintsAsSoonAsThePaintRateAllows) {
+  constexpr int64_t INTERVAL = 1'000'000'000 / TERMINAL_PAINTS_PER_SECOND;
+  constexpr int64_t LAST = 5'000'000'000;
+  struct Case {
+    const char* name;
+    bool dirty;
+    int64_t now, wake;
+    int64_t until;
+    bool paint;
+  };
+  const Case cases[] = {
+      {"nothing new: sleep to the wake", false, LAST + 1'000'000, LAST + 60'000'000, LAST + 60'000'000, false},
+      {"new, allowed before the wake: sleep to then and paint", true, LAST + 1'000'000,
+       LAST + 60'000'000, LAST + INTERVAL, true},
+      {"new, allowed already: paint now", true, LAST + INTERVAL + 7, LAST + 90'000'000,
+       LAST + INTERVAL + 7, true},
+      {"new, the wake comes first: the next retrace decides", true, LAST + 1'000'000,
+       LAST + 20'000'000, LAST + 20'000'000, false},
+      {"a tight poll inside the interval leaves the paint alone", true, LAST + 3'000,
+       LAST + 4'000, LAST + 4'000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TerminalWaitStep step = plan_terminal_wait(c.dirty, LAST, c.now, c.wake);
+    EXPECT_EQ(step.until_ns, c.until);
+    EXPECT_EQ(step.paint, c.paint);
+  }
+}
