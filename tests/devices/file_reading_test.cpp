@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/flic_writer.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -139,7 +140,11 @@ TEST_P(ReadHugePieces, ReadsInPiecesOfAtMost65520BytesEachBehindThePrevious) {
 INSTANTIATE_TEST_SUITE_P(Counts, ReadHugePieces,
                          ::testing::Values(PieceCase{0, 0}, PieceCase{1, 1}, PieceCase{65520, 1},
                                            PieceCase{65521, 2}, PieceCase{131040, 2},
-                                           PieceCase{200000, 4}));
+                                           PieceCase{200000, 4}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.count) + "_bytes_in_" +
+                                  std::to_string(info.param.requests) + "_requests";
+                         });
 
 TEST(ReadHuge, FileEndingEarlyLeavesTheTailOfAFreshBlockZero) {
   ScopedTestMachine m;

@@ -6,6 +6,7 @@
 #include "devices/frame_clock.h"
 #include "platform/bios.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -46,7 +47,11 @@ TEST_P(FrameClockFraction, IsTheNegatedHighByteOfTheCount) {
 INSTANTIATE_TEST_SUITE_P(HighBytes, FrameClockFraction,
                          ::testing::Values(FractionCase{0xFF80, 1}, FractionCase{0x8080, 0x80},
                                            FractionCase{0x0180, 0xFF}, FractionCase{0x0080, 0},
-                                           FractionCase{0x4020, 0xC0}));
+                                           FractionCase{0x4020, 0xC0}),
+                         [](const auto& info) {
+                           return "count_" + hex_name(info.param.count) + "_gives_" +
+                                  hex_name(info.param.fraction);
+                         });
 
 TEST(FrameClock, ClimbsThroughEveryFractionWithinATick) {
   ScopedTestMachine m;

@@ -5,6 +5,7 @@
 
 #include "devices/palette_writers.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42},
                    {{254, {10, 11, 12}}, {255, {20, 21, 22}}, {0, {30, 31, 32}}, {1, {40, 41, 42}}}},
         WriterCase{"entry number above 255", true, 0x105, {8, 16, 252}, {{5, {2, 4, 63}}}},
-        WriterCase{"nothing for count 0", true, 3, {}, {}}));
+        WriterCase{"nothing for count 0", true, 3, {}, {}}),
+                         CaseNameField());
 
 TEST(PaletteWriters, FirstTwoFiftyCountTenWritesTheTopAndThenTheBottom) {
   ScopedTestMachine m;

@@ -7,6 +7,7 @@
 
 #include "devices/display_surface.h"
 #include "devices/spans.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -79,7 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{319, 0, 1, 1, 319, 1},       // last column
                       ClipCase{10, 0, -3, 0, 10, -3},       // negative count
                       ClipCase{-10, 0, 400, 1, 0, 320},     // wider than the surface both ways
-                      ClipCase{32760, 0, 100, 0, 32760, 100}));  // end wraps negative
+                      ClipCase{32760, 0, 100, 0, 32760, 100}),
+                         [](const auto& info) {
+                           const ClipCase& c = info.param;
+                           return case_name("x " + std::to_string(c.x) + " y " + std::to_string(c.y) +
+                                            " count " + std::to_string(c.count));
+                         });  // end wraps negative
 
 struct SpanCase {
   const char* name;
@@ -130,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                    for (int x = 0; x < 320; ++x) v.emplace_back(x, x % 2 == 0 ? 2 : 1);
                    return v;
                  }()},
-        SpanCase{"pairs none", 2, 5, 0, 0, {}}));
+        SpanCase{"pairs none", 2, 5, 0, 0, {}}),
+                         CaseNameField());
 
 struct PixelCase {
   int16_t x, y;
@@ -153,7 +160,11 @@ TEST_P(PutPixel, DrawsOnlyOnTheSurface) {
 INSTANTIATE_TEST_SUITE_P(Corners, PutPixel,
                          ::testing::Values(PixelCase{319, 199, true}, PixelCase{0, 0, true},
                                            PixelCase{320, 0, false}, PixelCase{0, 200, false},
-                                           PixelCase{-1, 0, false}, PixelCase{0, -1, false}));
+                                           PixelCase{-1, 0, false}, PixelCase{0, -1, false}),
+                         [](const auto& info) {
+                           return case_name("x " + std::to_string(info.param.x) + " y " +
+                                            std::to_string(info.param.y));
+                         });
 
 TEST(LargeSurface, RowsBeyondSixtyFourKilobytesLandInTheirPlace) {
   // 640 x 480 is 307,200 bytes: a row offset formed in 16 bits would wrap into the top rows.

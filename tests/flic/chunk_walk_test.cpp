@@ -10,6 +10,7 @@
 #include "tests/flic/guarded_surface.h"
 #include "tests/support/flic_writer.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{250, {1, 1, 1}}, {251, {2, 2, 2}}, {252, {3, 3, 3}}, {253, {4, 4, 4}},
                     {254, {5, 5, 5}}, {255, {6, 6, 6}}, {0, {7, 7, 7}}, {1, {8, 8, 8}},
                     {2, {9, 9, 9}}, {3, {10, 10, 10}}}},
-        PacketCase{"packet count 0 writes nothing", CHUNK_COLOR_64, {}, {}}));
+        PacketCase{"packet count 0 writes nothing", CHUNK_COLOR_64, {}, {}}),
+                         CaseNameField());
 
 TEST(ColorPackets, CountZeroLoadsAll256EntriesFromEntryZero) {
   ScopedTestMachine m;
@@ -146,7 +148,8 @@ TEST_P(UnknownChunkType, IsPassedOverByItsSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, UnknownChunkType,
-                         ::testing::Values(0, 1, 2, 3, 5, 6, 8, 9, 10, 14, 17, 18, 100, 0xFFFF));
+                         ::testing::Values(0, 1, 2, 3, 5, 6, 8, 9, 10, 14, 17, 18, 100, 0xFFFF),
+                         [](const auto& info) { return "type_" + std::to_string(info.param); });
 
 TEST(ChunkWalk, NextChunkIsFoundBySizeNotByWhatTheHandlerRead) {
   ScopedTestMachine m;

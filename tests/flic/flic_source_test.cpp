@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "tests/support/flic_writer.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -61,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(Jiffies, FliSpeed,
                          ::testing::Values(SpeedCase{7, 100}, SpeedCase{1, 14}, SpeedCase{5, 71},
                                            SpeedCase{0, 0}, SpeedCase{70, 1000},
                                            SpeedCase{0xFFFFFFFB, 0xFFFFFFB9},   // -5 -> -71
-                                           SpeedCase{0x7FFFFFFF, 0xFFFFFFF2}));  // wraps: -1000 / 70
+                                           SpeedCase{0x7FFFFFFF, 0xFFFFFFF2}),
+                         [](const auto& info) {
+                           const auto jiffies = static_cast<int32_t>(info.param.jiffies);
+                           return case_name(std::to_string(jiffies) + " jiffies");
+                         });  // wraps: -1000 / 70
 
 TEST(OpenFlicSource, FliIsLeftAtItsFirstFrameWhateverOffset80Holds) {
   ScopedTestMachine m;
@@ -240,6 +245,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CenterFlic,
                                            CentreCase{100, 50, 110, 75}, CentreCase{323, 205, -1, -2},
                                            CentreCase{640, 480, -160, -140}, CentreCase{1, 1, 159, 99},
                                            // 320 + 32768 does not fit in 16 bits and wraps.
-                                           CentreCase{-32768, 200, -16224, 0}));
+                                           CentreCase{-32768, 200, -16224, 0}),
+                         [](const auto& info) {
+                           return case_name(std::to_string(info.param.width) + " by " +
+                                            std::to_string(info.param.height));
+                         });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "flic/flic_locate.h"
 #include "flic/memory_playback.h"
 #include "tests/flic/flic_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -116,7 +117,11 @@ TEST_P(MemoryPlaybackSize, UndrawableSizeIsNotAFlicAndClosesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Sizes, MemoryPlaybackSize,
                          ::testing::Values(std::pair<int16_t, int16_t>{0, 200},
                                            std::pair<int16_t, int16_t>{320, -1},
-                                           std::pair<int16_t, int16_t>{32767, 32767}));
+                                           std::pair<int16_t, int16_t>{32767, 32767}),
+                         [](const auto& info) {
+                           return case_name(std::to_string(info.param.first) + " by " +
+                                            std::to_string(info.param.second));
+                         });
 
 Bytes slot(uint32_t value) {
   Bytes out(animation_offset_marker(), animation_offset_marker() + ANIMATION_OFFSET_MARKER_BYTES);

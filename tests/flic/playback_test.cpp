@@ -9,6 +9,7 @@
 #include "flic/players.h"
 #include "platform/video_memory.h"
 #include "tests/flic/flic_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ TEST_P(FrameDeadline, LiesTheIntervalInClockUnitsAheadOfTheReading) {
 INSTANTIATE_TEST_SUITE_P(Intervals, FrameDeadline,
                          ::testing::Values(IntervalCase{100, 460}, IntervalCase{14, 64},
                                            IntervalCase{0, 0}, IntervalCase{1000, 4608},
-                                           IntervalCase{71, 327}, IntervalCase{1, 4}));
+                                           IntervalCase{71, 327}, IntervalCase{1, 4}),
+                         [](const auto& info) { return std::to_string(info.param.ms) + "_ms"; });
 
 class WaitForDeadline : public ::testing::TestWithParam<uint32_t> {};
 
@@ -98,7 +100,9 @@ TEST_P(WaitForDeadline, LastsTheIntervalWhereverInTheTickItStarts) {
   close_playback_devices(devices);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fractions, WaitForDeadline, ::testing::Values(0u, 3u, 100u, 200u, 250u, 254u));
+INSTANTIATE_TEST_SUITE_P(Fractions, WaitForDeadline,
+                         ::testing::Values(0u, 3u, 100u, 200u, 250u, 254u),
+                         [](const auto& info) { return "fraction_" + std::to_string(info.param); });
 
 TEST(WaitForDeadline, PastDeadlineReturnsAfterOnePassAndAWaitingKeyStillWins) {
   ScopedTestMachine m;
@@ -155,7 +159,11 @@ TEST_P(Midnight, DeadlineSetJustBeforeTheCountRestartsIsMetSoonAfter) {
 // Each deadline lies beyond the day's last reading.
 INSTANTIATE_TEST_SUITE_P(Deadlines, Midnight,
                          ::testing::Values(MidnightCase{100, 1}, MidnightCase{200, 1},
-                                           MidnightCase{1000, 3}, MidnightCase{5000, 40}));
+                                           MidnightCase{1000, 3}, MidnightCase{5000, 40}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.interval_ms) + "_ms_" +
+                                  std::to_string(info.param.ticks_before_midnight) + "_ticks_before";
+                         });
 
 TEST(Midnight, PlaybackGoesOnAcrossIt) {
   MachineConfig config = default_machine_config();

@@ -5,6 +5,7 @@
 #include "flic/result_text.h"
 #include "platform/dos.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -26,7 +27,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{-3, "Not a flic file"}, TextCase{-4, "Bad frame in flic"},
                       TextCase{-7, "Couldn't open display"}, TextCase{-8, "Couldn't open keyboard"},
                       TextCase{-9, "User canceled action"}, TextCase{-10, "Unknown error"},
-                      TextCase{-11, "Unknown error"}, TextCase{-32768, "Unknown error"}));
+                      TextCase{-11, "Unknown error"}, TextCase{-32768, "Unknown error"}),
+                         [](const auto& info) {
+                           return case_name("code " + std::to_string(info.param.code));
+                         });
 
 TEST(ResultText, OpenAndReadFailuresTellTheSystemsErrorText) {
   ScopedTestMachine m;

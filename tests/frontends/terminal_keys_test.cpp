@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/frontends/terminal_keys.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"shift+tab", "\x1b[Z", 0x0F00}, KeyCase{"keypad enter", "\x1bOM", 0x1C0D},
         KeyCase{"keypad 5 (application)", "\x1bOu", 0x0635},
         KeyCase{"alt+x (meta prefix)", "\x1bx", 0x2D00}, KeyCase{"alt+1", "\x1b" "1", 0x7800},
-        KeyCase{"utf-8 e acute", "\xc3\xa9", 0x0082}, KeyCase{"utf-8 pound", "\xc2\xa3", 0x009C}));
+        KeyCase{"utf-8 e acute", "\xc3\xa9", 0x0082}, KeyCase{"utf-8 pound", "\xc2\xa3", 0x009C}),
+                         [](const auto& info) { return case_name(info.param.what); });
 
 TEST(TerminalKeys, LoneEscapeWaitsForMoreUntilThePauseIsOver) {
   EXPECT_EQ(decode("\x1b").status, KeyDecodeStatus::NEED_MORE);
