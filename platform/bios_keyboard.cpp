@@ -5,6 +5,7 @@
 #include "platform/bios.h"
 #include "platform/devices_install.h"
 #include "platform/machine.h"
+#include "platform/program_path.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool take_prompt_key(Machine& machine) {
 
 [[noreturn]] void no_key_can_come(Machine& machine) {
   std::fprintf(stderr,
-               "glimmerhold: the program waits for a key at %.1f ms and no key can come\n",
+               "%s: the program waits for a key at %.1f ms and no key can come\n", program_name(),
                ms_from_clocks_exact(machine.clock.now));
   machine_halt(machine, NO_KEY_EXIT_STATUS);
 }

@@ -60,7 +60,7 @@ Machine* make_machine_current(Machine* machine) {
 
 Machine& current_machine() {
   if (g_current == nullptr) {
-    std::fprintf(stderr, "glimmerhold: no machine is current\n");
+    std::fprintf(stderr, "%s: no machine is current\n", program_name());
     std::abort();
   }
   return *g_current;
@@ -68,7 +68,7 @@ Machine& current_machine() {
 
 void install_port_handler(Machine& machine, const PortHandler& handler) {
   if (machine.bus.count >= PORT_HANDLER_SLOTS) {
-    std::fprintf(stderr, "glimmerhold: port bus full\n");
+    std::fprintf(stderr, "%s: port bus full\n", program_name());
     std::abort();
   }
   machine.bus.handlers[machine.bus.count++] = handler;
@@ -120,7 +120,8 @@ void machine_halt(Machine& machine, int status) {
   machine_emit(machine, MachineEventKind::EXIT, static_cast<uint32_t>(machine.exit_status), nullptr,
                0);
   if (machine.exit_jump == nullptr) {
-    std::fprintf(stderr, "glimmerhold: the program ended with status %d outside a run\n", status);
+    std::fprintf(stderr, "%s: the program ended with status %d outside a run\n", program_name(),
+                 status);
     std::exit(status);
   }
   // Every frame between run_machine_program and here holds only trivially destructible state.

@@ -8,11 +8,12 @@
 #include "platform/frontends/terminal_colour.h"
 #include "platform/frontends/terminal_frontend.h"
 #include "platform/frontends/terminal_session.h"
+#include "platform/program_path.h"
 
 int run_in_terminal(Machine& machine, ProgramEntry entry, int argc, char** argv,
                     const LaunchOptions& options) {
   if (terminal_kind(std::getenv("TERM"), nullptr).dumb) {
-    std::fprintf(stderr, "%s: TERM is dumb: the terminal cannot show the picture\n", options.name);
+    std::fprintf(stderr, "%s: TERM is dumb: the terminal cannot show the picture\n", program_name());
     return -1;
   }
   if (!open_terminal_session()) return -1;

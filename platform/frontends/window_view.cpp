@@ -144,7 +144,8 @@ bool open_window_view(WindowView& view, const char* title) {
   setenv("XCOMPOSEFILE", "/dev/null", 0);
   bool driver_asked = variable_set("SDL_VIDEODRIVER");
   if (!driver_asked && !variable_set("DISPLAY") && !variable_set("WAYLAND_DISPLAY")) {
-    std::fprintf(stderr, "glimmerhold: no window: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+    std::fprintf(stderr, "%s: no window: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n",
+                 program_name());
     return false;
   }
   // Only the drivers of the displays that are named. Left to itself SDL would fall back to its

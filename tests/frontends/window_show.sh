@@ -13,16 +13,25 @@ for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
 done
 
+HERE=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
 # A sanitizer build checks for leaks at exit; the desktop libraries under SDL keep some of theirs.
 printf 'leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\n' >lsan.supp
 export LSAN_OPTIONS="suppressions=$PWD/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# A ThreadSanitizer build writes its reports into tsan.PID files here, and any report fails the
+# test; the suppressions are for the desktop libraries under SDL, never for our own code.
+export TSAN_OPTIONS="suppressions=$HERE/tsan.supp:log_path=$PWD/tsan:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 # No session bus on this display: SDL asks for none instead of trying to start one.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+tsan_reports() { compgen -G 'tsan.*' >/dev/null; }
+fail() {
+  echo "FAIL: $*"
+  if tsan_reports; then cat tsan.*; fi
+  exit 1
+}
 
 # waits up to $1 seconds for the command in the rest of the arguments to succeed
 wait_for() {
@@ -125,4 +134,5 @@ if [ -n "$FLIC" ]; then
   wait "$play" || fail "flictool play exit status $?"
   echo "play: a key ended it"
 fi
+tsan_reports && fail "ThreadSanitizer reported races"
 echo PASS
