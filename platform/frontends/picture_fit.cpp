@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -51,4 +52,21 @@ PictureRect fit_half_blocks(int columns, int rows, int cell_width, int cell_heig
   half_rows = std::max(2, half_rows / 2 * 2);
   w = std::max(1, w);
   return {(columns - w) / 2, (rows - half_rows / 2) / 2, w, half_rows};
+}
+
+PictureRect fit_terminal_pixels(int width, int height, int cell_width, int cell_height,
+                                int source_width, int source_height) {
+  if (width <= 0 || height <= 0 || cell_width <= 0 || cell_height <= 0) return {0, 0, 0, 0};
+  int h = std::min(height, width * 3 / 4);
+  int whole = h / source_height * source_height;
+  if (whole > 0 && whole * 100 >= h * SNAP_PERCENT) h = whole;
+  int w = std::min(width, width_for_height(h));
+  int columns = (w + source_width / 2) / source_width;
+  int even = columns * source_width;
+  if (columns > 0 && even <= width && std::abs(even - w) * 100 <= w * 3) w = even;
+  h = std::max(h, 1);
+  w = std::max(w, 1);
+  int x = (width - w) / 2 / cell_width * cell_width;
+  int y = (height - h) / 2 / cell_height * cell_height;
+  return {x, y, w, h};
 }

@@ -35,3 +35,11 @@ PictureRect initial_window_size(int desktop_width, int desktop_height);
 // `cell_width` x `cell_height` pixels (0 when the terminal does not say; a cell is then taken as
 // twice as high as wide). x/y/width in cells, height in half cells (always even).
 PictureRect fit_half_blocks(int columns, int rows, int cell_width, int cell_height);
+
+// The mode-13h picture as pixels on a terminal whose pixel area is `width` x `height`, drawn
+// from cell corners `cell_width` x `cell_height` pixels apart: the largest 4:3 rectangle, its
+// height a whole multiple of the `source_height` lines when that still fills 90 % of it, its
+// width a whole multiple of `source_width` when that keeps 4:3 within 3 %; centred, its corner
+// on a cell corner (x and y in pixels from the area's corner).
+PictureRect fit_terminal_pixels(int width, int height, int cell_width, int cell_height,
+                                int source_width, int source_height);

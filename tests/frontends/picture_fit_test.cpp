@@ -2,6 +2,9 @@
 // window size and the terminal's half-block area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/frontends/picture_fit.h"
 
 namespace {
@@ -93,3 +96,48 @@ TEST(FitHalfBlocks, FourByThreeForTheCellShape) {
 }
 
 }  // namespace
+
+struct PixelFitCase {
+  int width, height, cell_width, cell_height;
+  PictureRect expected;
+};
+
+TEST(FitTerminalPixels, LargestFourByThreeOnACellCornerWithWholeMultiplesWhereTheyFit) {
+  const PixelFitCase cases[] = {
+      {1280, 960, 10, 20, {0, 0, 1280, 960}},     // four times the columns; 960 lines fill
+      {1000, 800, 10, 20, {0, 20, 1000, 750}},    // 960 columns would bend 4:3 by 4 %
+      {1600, 1300, 8, 16, {0, 48, 1600, 1200}},   // five times each way, exactly 4:3
+      {900, 640, 9, 16, {45, 16, 800, 600}},      // 600 of 640 lines: three times the lines
+      {600, 507, 6, 13, {0, 26, 600, 450}},       // 400 lines would lose too much
+      {100, 60, 10, 20, {10, 0, 80, 60}},         // smaller than the picture
+      {0, 500, 10, 20, {0, 0, 0, 0}},
+      {800, 600, 0, 20, {0, 0, 0, 0}},            // no cell size: no pixels
+  };
+  for (const PixelFitCase& c : cases) {
+    PictureRect r = fit_terminal_pixels(c.width, c.height, c.cell_width, c.cell_height, 320, 200);
+    std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_EQ(r.x, c.expected.x) << name;
+    EXPECT_EQ(r.y, c.expected.y) << name;
+    EXPECT_EQ(r.width, c.expected.width) << name;
+    EXPECT_EQ(r.height, c.expected.height) << name;
+  }
+}
+
+TEST(FitTerminalPixels, StaysInsideAndNearFourByThreeAtEverySize) {
+  for (int w = 100; w <= 3000; w += 53) {
+    for (int h = 80; h <= 2000; h += 47) {
+      PictureRect r = fit_terminal_pixels(w, h, 7, 15, 320, 200);
+      ASSERT_GE(r.x, 0);
+      ASSERT_GE(r.y, 0);
+      ASSERT_LE(r.x + r.width, w) << w << "x" << h;
+      ASSERT_LE(r.y + r.height, h) << w << "x" << h;
+      ASSERT_EQ(r.x % 7, 0);
+      ASSERT_EQ(r.y % 15, 0);
+      double aspect = double(r.width) / r.height;
+      ASSERT_NEAR(aspect, 4.0 / 3.0, 4.0 / 3.0 * 0.031) << w << "x" << h;
+      // Never much smaller than the largest 4:3 rectangle.
+      int largest = std::min(h, w * 3 / 4);
+      ASSERT_GE(r.height * 10, largest * 9) << w << "x" << h;
+    }
+  }
+}
