@@ -9,6 +9,7 @@
 #include "platform/frontends/local_ticks.h"
 #include "platform/frontends/plain_run.h"
 #include "platform/frontends/terminal_colour.h"
+#include "platform/frontends/terminal_pixels.h"
 #include "platform/frontends/terminal_run.h"
 #include "platform/program_path.h"
 #ifdef GLIMMER_HAVE_SDL2
@@ -67,6 +68,13 @@ int launch_program_with(ProgramEntry entry, int argc, char** argv, const LaunchO
   if (candidates.bad_request) {
     std::fprintf(stderr, "%s: GLIMMERHOLD_FRONTEND is '%s'; use window, terminal or plain\n",
                  program_name(), requested);
+    return LAUNCH_FAILED_STATUS;
+  }
+  const char* graphics = std::getenv("GLIMMERHOLD_TERMINAL_GRAPHICS");
+  TerminalGraphics graphics_kind;
+  if (graphics != nullptr && graphics[0] != '\0' && !parse_terminal_graphics(graphics, &graphics_kind)) {
+    std::fprintf(stderr, "%s: GLIMMERHOLD_TERMINAL_GRAPHICS is '%s'; use sixel, kitty or blocks\n",
+                 program_name(), graphics);
     return LAUNCH_FAILED_STATUS;
   }
   MachineConfig config = default_machine_config();

@@ -10,7 +10,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   clang libclang-rt-14-dev
   console-data console-setup-linux
-  xvfb xdotool x11-utils tmux ffmpeg imagemagick valgrind sox hyperfine
+  xvfb xdotool x11-utils xterm tmux ffmpeg imagemagick valgrind sox hyperfine
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

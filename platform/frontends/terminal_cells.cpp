@@ -13,12 +13,16 @@ constexpr uint8_t BLINK_BIT = 0x80;
 
 void set_rgb(uint8_t out[3], const uint8_t* rgb) { std::memcpy(out, rgb, 3); }
 
-void clear_grid(TerminalGrid& grid, int columns, int rows) {
+}  // namespace
+
+void clear_terminal_grid(TerminalGrid& grid, int columns, int rows) {
   grid.columns = columns;
   grid.rows = rows;
   TerminalCell black{U' ', {0, 0, 0}, {0, 0, 0}};
   grid.cells.assign(static_cast<size_t>(columns) * rows, black);
 }
+
+namespace {
 
 TerminalCell* cell_at(TerminalGrid& grid, int row, int column) {
   if (row < 0 || column < 0 || row >= grid.rows || column >= grid.columns) return nullptr;
@@ -96,7 +100,7 @@ void put_half_blocks(const uint8_t* rgb, int width, int height, int x, int y, Te
 void build_terminal_grid(const ScreenState& state, int columns, int rows, int cell_width,
                          int cell_height, TerminalGridWork& work, TerminalGrid& grid,
                          TerminalCursor& cursor) {
-  clear_grid(grid, columns, rows);
+  clear_terminal_grid(grid, columns, rows);
   cursor = TerminalCursor{false, 0, 0};
   if (state.mode == 0x13) {
     build_mode_13h(state, cell_width, cell_height, work, grid);

@@ -37,6 +37,9 @@ struct TerminalGridWork {
 
 bool same_cell(const TerminalCell& a, const TerminalCell& b);
 
+// A grid of black spaces.
+void clear_terminal_grid(TerminalGrid& grid, int columns, int rows);
+
 // Fills a grid of the terminal's size with the picture of `state`, centred, black around it.
 // `cell_width`/`cell_height` are the terminal's cell size in pixels (0 when unknown).
 void build_terminal_grid(const ScreenState& state, int columns, int rows, int cell_width,

@@ -18,11 +18,27 @@ constexpr int64_t PAINT_INTERVAL_NS = 1'000'000'000 / TERMINAL_PAINTS_PER_SECOND
 
 TerminalFrontend& terminal_of(void* state) { return *static_cast<TerminalFrontend*>(state); }
 
+bool as_pixels(const TerminalFrontend& t) {
+  return t.state.mode == 0x13 && t.pixels.kind != TerminalGraphics::BLOCKS && t.pixels.rect.width > 0;
+}
+
 void paint(TerminalFrontend& t) {
-  build_terminal_grid(t.state, t.size.columns, t.size.rows, t.size.cell_width, t.size.cell_height,
-                      t.work, t.grid, t.cursor);
   t.out.clear();
+  bool pixels = as_pixels(t);
+  if (!pixels && t.pixels.shown) {
+    remove_terminal_pixels(t.pixels, t.out);
+    forget_terminal_contents(t.painter);
+  }
+  if (pixels) {
+    // Black cells around the picture and under it; the picture goes over them.
+    clear_terminal_grid(t.grid, t.size.columns, t.size.rows);
+    t.cursor = TerminalCursor{false, 0, 0};
+  } else {
+    build_terminal_grid(t.state, t.size.columns, t.size.rows, t.size.cell_width, t.size.cell_height,
+                        t.work, t.grid, t.cursor);
+  }
   paint_terminal(t.painter, t.grid, t.cursor, t.out);
+  if (pixels) paint_terminal_pixels(t.pixels, t.state, t.out);
   if (!t.out.empty()) write_terminal(t.out);
   t.dirty = false;
 }
@@ -30,8 +46,15 @@ void paint(TerminalFrontend& t) {
 void handle_signals(TerminalFrontend& t) {
   uint32_t flags = take_terminal_signals();
   if (flags == 0) return;
-  t.size = terminal_size();
+  TerminalSize size = terminal_size();
+  // A terminal that said its cell size when asked keeps it: resizes change only the count.
+  if (t.pixels.cell_width > 0 || size.cell_width <= 0) {
+    size.cell_width = t.size.cell_width;
+    size.cell_height = t.size.cell_height;
+  }
+  t.size = size;
   forget_terminal_contents(t.painter);
+  place_terminal_pixels(t.pixels, t.size.columns, t.size.rows);
   // A fresh screen: whatever the resize or the shell left there is gone.
   write_terminal("\x1b[0m\x1b[2J");
   t.dirty = true;
@@ -42,6 +65,13 @@ void decode_input(Machine& machine, TerminalFrontend& t, int64_t now_ns) {
   bool timed_out = t.input_count > 0 && now_ns - t.input_since_ns >= ESCAPE_TIMEOUT_NS;
   size_t used = 0;
   while (used < t.input_count) {
+    // An answer to the queries at the start that came too late for them is no key.
+    AnswerScan answer = match_terminal_answer(t.input + used, t.input_count - used, t.late_answers);
+    if (answer.match == AnswerMatch::PARTIAL && !timed_out) break;
+    if (answer.match == AnswerMatch::ANSWER) {
+      used += answer.length;
+      continue;
+    }
     KeyDecode d = decode_terminal_key(t.input + used, t.input_count - used, timed_out);
     if (d.status == KeyDecodeStatus::NEED_MORE) break;
     if (d.status == KeyDecodeStatus::KEY) machine_push_key(machine, d.code);

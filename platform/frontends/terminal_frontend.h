@@ -1,11 +1,14 @@
 #pragma once
-// The terminal as the machine's monitor and keyboard: the picture as character cells, repainted
-// where it changed, at most TERMINAL_PAINTS_PER_SECOND times a second; keys from raw input.
+// The terminal as the machine's monitor and keyboard: the picture as character cells (mode 13h
+// as pixels where the terminal draws them), repainted where it changed, at most
+// TERMINAL_PAINTS_PER_SECOND times a second; keys from raw input.
 #include <cstdint>
 #include <string>
 
 #include "platform/frontends/terminal_cells.h"
+#include "platform/frontends/terminal_answers.h"
 #include "platform/frontends/terminal_paint.h"
+#include "platform/frontends/terminal_pixels.h"
 #include "platform/frontends/terminal_session.h"
 #include "platform/machine.h"
 
@@ -19,6 +22,8 @@ struct TerminalFrontend {
   TerminalGrid grid;
   TerminalGridWork work;
   TerminalCursor cursor;
+  TerminalPixels pixels;        // kind BLOCKS: mode 13h as half blocks
+  TerminalAnswers late_answers;  // answers to the start's queries that came after it
   ScreenState state;
   ScreenState scratch;  // the newest capture, compared with `state`
   bool have_state;

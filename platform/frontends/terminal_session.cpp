@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,9 +20,14 @@ namespace {
 // Alternate screen (saving the cursor), no autowrap, hidden cursor, blinking underline cursor
 // like the VGA's, and a cleared screen.
 const char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[3 q\x1b[0m\x1b[2J";
-// Ends any half-sent synchronized update, resets colours, autowrap, cursor shape and
-// visibility, and leaves the alternate screen.
-const char LEAVE_SCREEN[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+// Ends any half-sent synchronized update and resets colours; then whatever the front-end put
+// on the screen besides characters is taken off; then autowrap, cursor shape and visibility
+// are reset and the alternate screen left.
+const char LEAVE_SCREEN_START[] = "\x1b[?2026l\x1b[0m";
+const char LEAVE_SCREEN_END[] = "\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+constexpr size_t LEAVE_EXTRA_BYTES = 128;
+char g_leave_extra[LEAVE_EXTRA_BYTES];
+volatile sig_atomic_t g_leave_extra_size = 0;
 
 const int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -56,7 +62,9 @@ void write_all(int fd, const char* data, size_t size) {
 void restore_terminal() {
   if (!g_raw) return;
   g_raw = 0;
-  write_all(STDOUT_FILENO, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
+  write_all(STDOUT_FILENO, LEAVE_SCREEN_START, sizeof LEAVE_SCREEN_START - 1);
+  write_all(STDOUT_FILENO, g_leave_extra, size_t(g_leave_extra_size));
+  write_all(STDOUT_FILENO, LEAVE_SCREEN_END, sizeof LEAVE_SCREEN_END - 1);
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_session.saved);
 }
 
@@ -306,3 +314,10 @@ uint32_t take_terminal_signals() {
 }
 
 void write_terminal(const std::string& bytes) { write_all(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+void set_terminal_leave_extra(const char* bytes) {
+  g_leave_extra_size = 0;  // a signal meanwhile sends none of it rather than half
+  size_t n = std::min(std::strlen(bytes), LEAVE_EXTRA_BYTES);
+  std::memcpy(g_leave_extra, bytes, n);
+  g_leave_extra_size = static_cast<sig_atomic_t>(n);
+}

@@ -28,5 +28,8 @@ int terminal_signal_fd();
 uint32_t take_terminal_signals();
 // Whether a flag is raised, without a system call.
 bool terminal_signal_pending();
+// Bytes sent on every way out before the alternate screen is left (at most 128): what takes
+// pictures off the screen that are not characters.
+void set_terminal_leave_extra(const char* bytes);
 // Writes everything, retrying after interruptions; gives up quietly when the terminal is gone.
 void write_terminal(const std::string& bytes);
