@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   console-data console-setup-linux
   xvfb xdotool x11-utils xterm tmux ffmpeg imagemagick valgrind sox hyperfine
+  emscripten binaryen node-acorn chromium chromium-driver python3-selenium
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

@@ -1,0 +1,194 @@
+// The page packer: the flic rides in a custom section behind the WebAssembly image, the slot
+// points at it, and a self-contained page carries the loader and the program in its elements.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "flic/animation_offset.h"
+#include "tests/encoder/test_frames.h"
+#include "tools/encoder/flic_encoder.h"
+#include "tools/encoder/output_file.h"
+#include "tools/pack/web_page.h"
+
+namespace {
+
+constexpr size_t MARKER = ANIMATION_OFFSET_MARKER_BYTES;
+const char PAGE[] =
+    "<html><script id=\"glimmerhold-wasm\" type=\"application/octet-stream\"></script>\n"
+    "<script id=\"glimmerhold-js\" type=\"text/plain\"></script></html>";
+
+// A module of one data section that holds the slot, as the compiler lays it out.
+std::vector<uint8_t> small_wasm() {
+  std::vector<uint8_t> body(20, 0x41);
+  body.insert(body.end(), animation_offset_marker(), animation_offset_marker() + MARKER);
+  body.insert(body.end(), {0, 0, 0, 0});
+  const uint8_t head[10] = {0x00, 0x61, 0x73, 0x6D, 0x01, 0x00, 0x00, 0x00, 11,
+                            static_cast<uint8_t>(body.size())};
+  std::vector<uint8_t> wasm(sizeof head + body.size());
+  std::copy(head, head + sizeof head, wasm.begin());
+  std::copy(body.begin(), body.end(), wasm.begin() + sizeof head);
+  return wasm;
+}
+
+std::vector<uint8_t> small_flic() {
+  std::vector<uint8_t> flic;
+  FlicFrame a = solid_frame(6, 4, 2);
+  FlicFrame b = a;
+  pixel(b, 2, 1) = 7;
+  EXPECT_EQ(encode_flic({a, b}, FlicKind::FLI, 7, flic), 0);
+  return flic;
+}
+
+uint64_t leb128_at(const std::vector<uint8_t>& b, size_t& at) {
+  uint64_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    uint8_t byte = b.at(at++);
+    value |= uint64_t{byte & 0x7Fu} << shift;
+    if ((byte & 0x80) == 0) return value;
+  }
+}
+
+struct Section {
+  uint8_t id;
+  size_t start;  // first byte of the body
+  size_t size;
+};
+
+// Every section of a module, as a browser walks them; the walk must end exactly at the end.
+std::vector<Section> sections_of(const std::vector<uint8_t>& wasm) {
+  std::vector<Section> found;
+  size_t at = 8;
+  while (at < wasm.size()) {
+    uint8_t id = wasm[at++];
+    size_t size = leb128_at(wasm, at);
+    found.push_back({id, at, size});
+    at += size;
+  }
+  EXPECT_EQ(at, wasm.size());
+  return found;
+}
+
+std::string base64_of(const std::string& text) {
+  std::string out;
+  EXPECT_EQ(inline_page(PAGE, "", std::vector<uint8_t>(text.begin(), text.end()), out), 0);
+  size_t from = out.find("octet-stream\">") + 14;
+  return out.substr(from, out.find("</script>", from) - from);
+}
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char name[] = "/tmp/glimmer_page_XXXXXX";
+    path = ::mkdtemp(name);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string file(const char* name) const { return path + "/" + name; }
+  void put(const char* name, const std::string& text) const {
+    ASSERT_EQ(write_file_replacing(file(name), std::vector<uint8_t>(text.begin(), text.end())), 0);
+  }
+};
+
+TEST(PackWasm, TheFlicIsTheBodyOfACustomSectionAndTheSlotPointsAtIt) {
+  std::vector<uint8_t> wasm = small_wasm();
+  std::vector<uint8_t> flic = small_flic();
+  std::vector<uint8_t> out;
+  PackReport report;
+  ASSERT_EQ(pack_wasm_bytes(wasm, flic, out, report), 0);
+
+  std::vector<Section> sections = sections_of(out);
+  ASSERT_EQ(sections.size(), 2u);
+  const Section& custom = sections[1];
+  EXPECT_EQ(custom.id, 0);
+  size_t name_at = custom.start;
+  size_t name_size = leb128_at(out, name_at);
+  EXPECT_EQ(std::string(out.begin() + name_at, out.begin() + name_at + name_size), "glimmerhold.animation");
+  size_t flic_at = name_at + name_size;
+  EXPECT_EQ(std::vector<uint8_t>(out.begin() + flic_at, out.end()), flic);
+
+  size_t slot = 10 + 20 + MARKER;
+  uint32_t offset = out[slot] | out[slot + 1] << 8 | out[slot + 2] << 16 | uint32_t{out[slot + 3]} << 24;
+  EXPECT_EQ(offset, flic_at);
+  EXPECT_EQ(report.image_bytes, flic_at);
+  // Only the slot changed in the module's own bytes.
+  out[slot] = out[slot + 1] = out[slot + 2] = out[slot + 3] = 0;
+  EXPECT_TRUE(std::equal(wasm.begin(), wasm.end(), out.begin()));
+}
+
+TEST(PackWasm, RefusesWhatIsNotAModuleOrHasNoSlot) {
+  std::vector<uint8_t> out;
+  PackReport report;
+  std::vector<uint8_t> elf = {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0};
+  EXPECT_EQ(pack_wasm_bytes(elf, small_flic(), out, report), PAGE_NOT_WASM);
+  std::vector<uint8_t> bare = {0x00, 0x61, 0x73, 0x6D, 0x01, 0x00, 0x00, 0x00};
+  EXPECT_EQ(pack_wasm_bytes(bare, small_flic(), out, report), PACK_NO_MARKER);
+  EXPECT_EQ(pack_wasm_bytes(small_wasm(), {1, 2, 3}, out, report), PACK_NOT_A_FLIC);
+}
+
+TEST(InlinePage, Base64OfEveryRemainderLength) {
+  const std::pair<std::string, const char*> CASES[] = {{"", ""},
+                                                       {"M", "TQ=="},
+                                                       {"Ma", "TWE="},
+                                                       {"Man", "TWFu"},
+                                                       {std::string("\xFF\xFE\xFD\x00", 4), "//79AA=="}};
+  for (const auto& [text, expected] : CASES) EXPECT_EQ(base64_of(text), expected) << text;
+}
+
+TEST(InlinePage, PutsTheLoaderAndTheProgramIntoTheirElements) {
+  std::string out;
+  ASSERT_EQ(inline_page(PAGE, "run();", {'M', 'a', 'n'}, out), 0);
+  EXPECT_NE(out.find("octet-stream\">TWFu</script>"), std::string::npos);
+  EXPECT_NE(out.find("text/plain\">run();</script>"), std::string::npos);
+}
+
+TEST(InlinePage, RefusesALoaderThatWouldEndItsElementAndAPageWithoutElements) {
+  std::string out;
+  EXPECT_EQ(inline_page(PAGE, "a = '</SCRIPT>';", {1}, out), PAGE_SCRIPT_CLOSES);
+  EXPECT_EQ(inline_page("<html></html>", "run();", {1}, out), PAGE_NO_PLACE);
+  std::string filled = "<script id=\"glimmerhold-wasm\" type=\"application/octet-stream\">AA</script>";
+  EXPECT_EQ(inline_page(filled + PAGE, "run();", {1}, out), PAGE_NO_PLACE);
+}
+
+TEST(WriteWebPage, AFolderOfThreeFilesOrOneSelfContainedPage) {
+  TempDir dir;
+  dir.put("index.html", PAGE);
+  dir.put("glimmerhold.js", "start();");
+  std::vector<uint8_t> wasm = small_wasm();
+  ASSERT_EQ(write_file_replacing(dir.file("glimmerhold.wasm"), wasm), 0);
+  ASSERT_EQ(write_file_replacing(dir.file("my.fli"), small_flic()), 0);
+
+  PackReport report;
+  ASSERT_EQ(write_web_page(dir.path, dir.file("my.fli"), dir.file("site"), report), 0);
+  std::vector<uint8_t> html, script, program;
+  ASSERT_TRUE(read_whole_file(dir.file("site/index.html"), html));
+  ASSERT_TRUE(read_whole_file(dir.file("site/glimmerhold.js"), script));
+  ASSERT_TRUE(read_whole_file(dir.file("site/glimmerhold.wasm"), program));
+  EXPECT_EQ(std::string(html.begin(), html.end()), PAGE);
+  EXPECT_EQ(program.size(), report.image_bytes + report.flic_bytes);
+
+  ASSERT_EQ(write_web_page(dir.path, dir.file("my.fli"), dir.file("one.html"), report), 0);
+  std::vector<uint8_t> page;
+  ASSERT_TRUE(read_whole_file(dir.file("one.html"), page));
+  std::string text(page.begin(), page.end());
+  EXPECT_NE(text.find("text/plain\">start();</script>"), std::string::npos);
+  EXPECT_NE(text.find("octet-stream\">AGFzbQEAAAA"), std::string::npos);  // "\0asm" 1 0 0 0
+}
+
+TEST(WriteWebPage, AMissingWebBuildOrFlicIsNamedAndNothingIsWritten) {
+  TempDir dir;
+  PackReport report;
+  EXPECT_EQ(write_web_page(dir.file("no-build"), dir.file("my.fli"), dir.file("out.html"), report),
+            PAGE_NO_WEB_BUILD);
+  EXPECT_EQ(report.failed_path, dir.file("no-build/index.html"));
+  dir.put("index.html", PAGE);
+  dir.put("glimmerhold.js", "start();");
+  ASSERT_EQ(write_file_replacing(dir.file("glimmerhold.wasm"), small_wasm()), 0);
+  EXPECT_EQ(write_web_page(dir.path, dir.file("my.fli"), dir.file("out.html"), report), PACK_READ_FAILED);
+  EXPECT_EQ(report.failed_path, dir.file("my.fli"));
+  EXPECT_NE(::access(dir.file("out.html").c_str(), F_OK), 0);
+}
+
+}  // namespace
