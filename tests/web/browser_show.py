@@ -1,0 +1,361 @@
+#!/usr/bin/python3
+"""The web page in a real browser: Debian's chromium, headless, driven through chromedriver.
+
+Serves the built page folder from 127.0.0.1, records the same program file headless with
+`flictool capture`, and checks that the page shows what the headless machine records:
+
+  - the prompt screen (read back from the canvas, and as the browser displays it: a screenshot
+    of the 4:3 canvas scaled back to 720x400);
+  - after a key, animation frames read back from the canvas right after the page drew them;
+  - the two banners (pictures held for a second) and the credits left on the page at the end;
+  - the page's own clock: the mean retrace step and the mean frame interval within 2 % of the
+    machine's.
+
+Pixel tolerance: a canvas read back matches a still when no colour component differs by more
+than 2 in all but 0.5 % of the pixels (the text cursor blinks on the refresh count, which a
+page started at another moment has at another phase); the displayed screenshot, scaled back by
+sampling each cell's centre, when 97 % of the pixels are within 8.
+
+Exit status 77 (skipped) with a line saying why when chromium, chromedriver or selenium is
+missing, or the page has not been built; GLIMMER_REQUIRE_BROWSER=1 makes those failures.
+"""
+import argparse
+import base64
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SKIP = 77
+RETRACE_HZ = 70.086303
+TIMELINE_TOLERANCE = 0.02
+CANVAS_LEVELS, CANVAS_SHARE = 2, 0.005
+SHOWN_LEVELS, SHOWN_SHARE = 8, 0.03
+PROMPT = "Hit Something"
+KEY_AT_MS = 4000
+CREDIT_TEXTS = ("Coding by      : Tavilorn", "Kelvash and Quillon Vesko")
+
+
+def skip(reason):
+    if os.environ.get("GLIMMER_REQUIRE_BROWSER") == "1":
+        print("FAIL: " + reason + " (GLIMMER_REQUIRE_BROWSER=1)")
+        sys.exit(1)
+    print("SKIP: " + reason)
+    sys.exit(SKIP)
+
+
+def fail(reason):
+    print("FAIL: " + reason)
+    sys.exit(1)
+
+
+def decode_png(data):
+    """8-bit RGB or RGBA, not interlaced: what the recorder and the canvas write. -> (w, h, rgb)"""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    at, idat, width = 8, b"", 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 6) or interlace != 0:
+                raise ValueError("PNG of a kind this reader does not take")
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for x in range(stride):
+            a = line[x - channels] if x >= channels else 0
+            b = previous[x]
+            c = previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    pixels = bytearray()
+    for line in rows:
+        if channels == 3:
+            pixels += line
+        else:
+            for x in range(width):
+                pixels += line[x * 4:x * 4 + 3]
+    return width, height, bytes(pixels)
+
+
+def from_data_url(url):
+    return decode_png(base64.b64decode(url.split(",", 1)[1]))
+
+
+def scale_back(picture, width, height):
+    """Samples the centre of each of width x height cells of a larger picture."""
+    w, h, rgb = picture
+    out = bytearray()
+    for y in range(height):
+        sy = min(h - 1, int((y + 0.5) * h / height))
+        for x in range(width):
+            sx = min(w - 1, int((x + 0.5) * w / width))
+            at = (sy * w + sx) * 3
+            out += rgb[at:at + 3]
+    return width, height, bytes(out)
+
+
+def mismatch(a, b, levels):
+    """Share of pixels with a component further apart than `levels`; 1.0 for other sizes."""
+    if a[0] != b[0] or a[1] != b[1]:
+        return 1.0
+    pa, pb = a[2], b[2]
+    bad = 0
+    for i in range(0, len(pa), 3):
+        if (abs(pa[i] - pb[i]) > levels or abs(pa[i + 1] - pb[i + 1]) > levels
+                or abs(pa[i + 2] - pb[i + 2]) > levels):
+            bad += 1
+    return bad / (len(pa) // 3)
+
+
+def expect_same(what, page_picture, still, levels=CANVAS_LEVELS, share=CANVAS_SHARE):
+    off = mismatch(page_picture, still, levels)
+    if off > share:
+        fail("%s: %.2f %% of the pixels differ from the headless still by more than %d (page %dx%d, "
+             "still %dx%d)" % (what, off * 100, levels, page_picture[0], page_picture[1], still[0],
+                               still[1]))
+    print("ok: %s matches the headless still (%.3f %% of pixels off)" % (what, off * 100))
+
+
+class Capture:
+    """The headless recording of the same program file."""
+
+    def __init__(self, flictool, program, folder):
+        # The key comes a while after the prompt, as on the page, so that stills show the prompt.
+        result = subprocess.run([flictool, "capture", folder, "--program", program, "--key",
+                                 "%d:space" % KEY_AT_MS], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        if result.returncode != 0:
+            fail("flictool capture failed: " + result.stderr.decode(errors="replace"))
+        self.folder = folder
+        self.stills_dir = os.path.join(folder, "stills")
+        self.stills = sorted(int(name[:-4]) for name in os.listdir(self.stills_dir))
+        self.events = [json.loads(line) for line in open(os.path.join(folder, "events.jsonl"))]
+        self.frames = [(e["frame"], e["t_ms"] * 1000) for e in self.events if e["event"] == "frame"]
+        self.key_us = [e["t_ms"] * 1000 for e in self.events if e["event"] == "key"][0]
+
+    def still(self, us):
+        return decode_png(open(os.path.join(self.stills_dir, "%010d.png" % us), "rb").read())
+
+    def last_still_before(self, us):
+        return [s for s in self.stills if s < us][-1]
+
+    def final_cells(self):
+        lines = open(self.folder + "/screen.txt", encoding="utf-8").read().split("\n")
+        return {(row, column) for row, line in enumerate(lines[:25])
+                for column, ch in enumerate(line) if ch != " "}
+
+    def shown_frames(self):
+        """Frames that got a picture of their own: a still between them and the next frame."""
+        shown = []
+        for (n, t), (_, t_next) in zip(self.frames, self.frames[1:]):
+            if any(t <= s < t_next for s in self.stills):
+                shown.append((n, self.last_still_before(t_next)))
+        return shown
+
+    def held_after_animation(self, hold_us):
+        end = self.frames[-1][1]
+        held = []
+        for s, s_next in zip(self.stills, self.stills[1:]):
+            if s > end and s_next - s >= hold_us and self.still(s)[0] == 320:
+                held.append(s)
+        return held
+
+
+def lit_cells(picture):
+    """The (row, column) cells of an 80x25 text picture with any pixel that is not black."""
+    width, _, rgb = picture
+    lit = set()
+    for row in range(25):
+        for column in range(80):
+            cell = any(any(rgb[((row * 16 + y) * width + column * 9) * 3 + i] for i in range(27))
+                       for y in range(16))
+            if cell:
+                lit.add((row, column))
+    return lit
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(driver, script, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = driver.execute_script(script)
+        if value:
+            return value
+        time.sleep(0.2)
+    fail("waited %d s for %s" % (timeout, what))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True, help="the built page folder (build-web/page)")
+    parser.add_argument("--flictool", required=True)
+    args = parser.parse_args()
+
+    chromium = shutil.which("chromium")
+    chromedriver = shutil.which("chromedriver")
+    if chromium is None or chromedriver is None:
+        skip("no chromium or chromedriver here (tools/setup.sh installs them)")
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.by import By
+    except ImportError:
+        skip("no python3-selenium for /usr/bin/python3 (tools/setup.sh installs it)")
+    program = os.path.join(args.page, "glimmerhold.wasm")
+    if not all(os.path.exists(os.path.join(args.page, f))
+               for f in ("index.html", "glimmerhold.js", "glimmerhold.wasm")):
+        skip("no web page at %s; make it with: emcmake cmake -S . -B build-web && cmake --build "
+             "build-web" % args.page)
+
+    work = tempfile.mkdtemp(prefix="glimmer-browser-")
+    server = None
+    driver = None
+    try:
+        capture = Capture(args.flictool, program, os.path.join(work, "capture"))
+        shown = capture.shown_frames()
+        picks = [shown[i * (len(shown) - 1) // 5] for i in range(6)]
+        port = free_port()
+        server = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind",
+                                   "127.0.0.1", "--directory", args.page],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        options = webdriver.ChromeOptions()
+        options.binary_location = chromium
+        for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--no-first-run",
+                     "--window-size=1000,800", "--user-data-dir=" + os.path.join(work, "profile")):
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        driver = webdriver.Chrome(service=Service(chromedriver), options=options)
+        url = "http://127.0.0.1:%d/index.html?record&frames=%s" % (
+            port, ",".join(str(n) for n, _ in picks))
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                driver.get(url)
+                break
+            except Exception:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.2)
+        log = "return window.glimmerholdPage && window.glimmerholdPage.log"
+        wait_for(driver, log + ".console.indexOf(%s) >= 0" % json.dumps(PROMPT), 30, "the prompt")
+        print("ok: the prompt appears")
+        time.sleep(0.5)
+        prompt_still = capture.still(capture.last_still_before(capture.key_us))
+        canvas = driver.find_element(By.ID, "canvas")
+        expect_same("prompt on the canvas",
+                    from_data_url(driver.execute_script("return arguments[0].toDataURL()", canvas)),
+                    prompt_still)
+        box = driver.execute_script("const r = arguments[0].getBoundingClientRect();"
+                                    "return [r.width, r.height];", canvas)
+        if abs(box[0] * 3 - box[1] * 4) > 4:
+            fail("the canvas is shown at %gx%g, not 4:3" % (box[0], box[1]))
+        displayed = decode_png(canvas.screenshot_as_png)
+        expect_same("prompt as displayed at %dx%d, scaled back" % (displayed[0], displayed[1]),
+                    scale_back(displayed, 720, 400), prompt_still, SHOWN_LEVELS, SHOWN_SHARE)
+
+        ActionChains(driver).send_keys(" ").perform()
+        wait_for(driver, log + ".frames.length > 0", 10, "the animation after the key")
+        print("ok: a key starts the animation")
+        wait_for(driver, log + ".ended", 300, "the end of the show")
+        page = driver.execute_script("const l = window.glimmerholdPage.log; return {"
+                                     "frames: l.frames, retraceMs: l.retraceMs, held: l.held,"
+                                     "recorded: l.recorded, finalPng: l.finalPng, status: l.status,"
+                                     "console: l.console};")
+        if page["status"] != 0:
+            fail("the program on the page ended with status %s" % page["status"])
+
+        for n, still in picks:
+            if str(n) not in page["recorded"]:
+                fail("the page never drew frame %d" % n)
+            expect_same("frame %d" % n, from_data_url(page["recorded"][str(n)]["png"]),
+                        capture.still(still))
+
+        held_pictures = [from_data_url(h["png"]) for h in page["held"]]
+        banners = capture.held_after_animation(900000)
+        if len(banners) != 2:
+            fail("the headless show holds %d pictures after the animation, not the two banners"
+                 % len(banners))
+        for i, us in enumerate(banners):
+            still = capture.still(us)
+            if not any(mismatch(p, still, CANVAS_LEVELS) <= CANVAS_SHARE for p in held_pictures):
+                fail("banner %d (headless still %d) was never held on the page" % (i + 1, us))
+            print("ok: banner %d appears and is held" % (i + 1))
+        # The credits come after the last retrace, so no still holds them; the headless final
+        # screen says which character cells must be lit.
+        final = from_data_url(page["finalPng"])
+        if (final[0], final[1]) != (720, 400):
+            fail("the page ends on a %dx%d picture, not the text screen" % (final[0], final[1]))
+        expected = capture.final_cells()
+        lit = lit_cells(final)
+        missing, extra = expected - lit, lit - expected
+        if missing or len(extra) > 1:
+            fail("credits on the page: cells %s are dark and %s lit against the headless final "
+                 "screen" % (sorted(missing)[:8], sorted(extra)[:8]))
+        for line in CREDIT_TEXTS:
+            if line not in page["console"]:
+                fail("the page's console never had %r" % line)
+        print("ok: the credits are left on the page (%d character cells as on the headless "
+              "final screen)" % len(expected))
+
+        frames = page["frames"]
+        first, last = frames[0], frames[-1]
+        steps = [t for t in page["retraceMs"] if first[2] <= t <= last[2]]
+        page_step = (steps[-1] - steps[0]) / (len(steps) - 1)
+        machine_step = 1000 / RETRACE_HZ
+        page_interval = (last[2] - first[2]) / (last[0] - first[0])
+        (n0, t0), (n1, t1) = capture.frames[0], capture.frames[-1]
+        machine_interval = (t1 - t0) / 1000 / (n1 - n0)
+        for name, got, want in (("retrace step", page_step, machine_step),
+                                ("frame interval", page_interval, machine_interval)):
+            off = abs(got - want) / want
+            if off > TIMELINE_TOLERANCE:
+                fail("the page's %s is %.3f ms, the machine's %.3f ms (%.1f %% off)"
+                     % (name, got, want, off * 100))
+            print("ok: %s %.3f ms on the page, %.3f ms on the machine (%.2f %% off)"
+                  % (name, got, want, off * 100))
+    finally:
+        if driver is not None:
+            driver.quit()
+        if server is not None:
+            server.terminate()
+            server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
