@@ -12,6 +12,7 @@ int flictool_info(int argc, char** argv);
 int flictool_frames(int argc, char** argv);
 int flictool_encode(int argc, char** argv);
 int flictool_pack(int argc, char** argv);
+int flictool_pack_web(int argc, char** argv);
 int flictool_capture(int argc, char** argv);
 int flictool_play(int argc, char** argv);
 int flictool_sample(int argc, char** argv);

@@ -14,6 +14,7 @@ namespace {
 const char USAGE[] =
     "usage: flictool pack [--force] IMAGE FLIC -o OUT\n"
     "       flictool pack [--force] IMAGE FLIC OUT\n"
+    "       flictool pack --web FLIC -o OUT.html   the show as a web page: see --web --help\n"
     "\n"
     "Writes OUT: the program IMAGE with FLIC appended, and the image's length patched\n"
     "into its animation-offset slot (found by its marker, which must occur once).\n"
@@ -30,6 +31,10 @@ enum PackOption { OUTPUT, FORCE };
 }  // namespace
 
 int flictool_pack(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (std::strcmp(argv[i], "--web") == 0) return flictool_pack_web(argc, argv);
+  }
   CommandLine line{"flictool pack", USAGE, {}};
   const char* out = nullptr;
   bool force = false;
