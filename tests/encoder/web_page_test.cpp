@@ -21,16 +21,31 @@ const char PAGE[] =
     "<html><script id=\"glimmerhold-wasm\" type=\"application/octet-stream\"></script>\n"
     "<script id=\"glimmerhold-js\" type=\"text/plain\"></script></html>";
 
-// A module of one data section that holds the slot, as the compiler lays it out.
-std::vector<uint8_t> small_wasm() {
-  std::vector<uint8_t> body(20, 0x41);
-  body.insert(body.end(), animation_offset_marker(), animation_offset_marker() + MARKER);
-  body.insert(body.end(), {0, 0, 0, 0});
+constexpr uint32_t SLOT_ADDRESS = 1024 + 20;
+
+// Byte by byte: gcc's bounds warning misreads a vector insert of a short list.
+void append(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) out.push_back(b);
+}
+
+// A module whose data section holds the slot 20 bytes into a segment at address 1024, as the
+// compiler lays it out; `trimmed` leaves out the zeros at the slot's end (its NUL and value) and
+// puts another segment behind it, as the optimiser does.
+std::vector<uint8_t> small_wasm(bool trimmed = false) {
+  std::vector<uint8_t> data(20, 0x41);
+  const char* marker = animation_offset_marker();
+  data.insert(data.end(), marker, marker + (trimmed ? MARKER - 1 : MARKER));
+  if (!trimmed) append(data, {0, 0, 0, 0, 7, 7});
+  std::vector<uint8_t> section;
+  append(section, {static_cast<uint8_t>(trimmed ? 2 : 1), 0, 0x41, 0x80, 0x08, 0x0B,
+                   static_cast<uint8_t>(data.size())});
+  for (uint8_t b : data) section.push_back(b);
+  if (trimmed) append(section, {0, 0x41, 0xB0, 0x08, 0x0B, 3, 9, 9, 9});  // at 1072
   const uint8_t head[10] = {0x00, 0x61, 0x73, 0x6D, 0x01, 0x00, 0x00, 0x00, 11,
-                            static_cast<uint8_t>(body.size())};
-  std::vector<uint8_t> wasm(sizeof head + body.size());
+                            static_cast<uint8_t>(section.size())};
+  std::vector<uint8_t> wasm(sizeof head + section.size());
   std::copy(head, head + sizeof head, wasm.begin());
-  std::copy(body.begin(), body.end(), wasm.begin() + sizeof head);
+  std::copy(section.begin(), section.end(), wasm.begin() + sizeof head);
   return wasm;
 }
 
@@ -92,8 +107,44 @@ struct TempDir {
   }
 };
 
-TEST(PackWasm, TheFlicIsTheBodyOfACustomSectionAndTheSlotPointsAtIt) {
-  std::vector<uint8_t> wasm = small_wasm();
+struct Segment {
+  uint32_t address;
+  std::vector<uint8_t> data;
+};
+
+std::vector<Segment> data_segments(const std::vector<uint8_t>& wasm, const Section& section) {
+  std::vector<Segment> found;
+  size_t at = section.start;
+  size_t count = leb128_at(wasm, at);
+  for (size_t i = 0; i < count; ++i) {
+    EXPECT_EQ(wasm.at(at++), 0);
+    EXPECT_EQ(wasm.at(at++), 0x41);
+    uint32_t address = static_cast<uint32_t>(leb128_at(wasm, at));
+    EXPECT_EQ(wasm.at(at++), 0x0B);
+    size_t size = leb128_at(wasm, at);
+    found.push_back({address, std::vector<uint8_t>(wasm.begin() + at, wasm.begin() + at + size)});
+    at += size;
+  }
+  EXPECT_EQ(at, section.start + section.size);
+  return found;
+}
+
+// The value the program reads from its slot once the module is in memory.
+uint32_t slot_in_memory(const std::vector<uint8_t>& wasm) {
+  std::vector<uint8_t> memory(4096, 0);
+  for (const Segment& s : data_segments(wasm, sections_of(wasm).at(0))) {
+    std::copy(s.data.begin(), s.data.end(), memory.begin() + s.address);
+  }
+  EXPECT_TRUE(std::equal(memory.begin() + SLOT_ADDRESS, memory.begin() + SLOT_ADDRESS + MARKER,
+                         animation_offset_marker()));
+  const uint8_t* v = memory.data() + SLOT_ADDRESS + MARKER;
+  return v[0] | v[1] << 8 | v[2] << 16 | uint32_t{v[3]} << 24;
+}
+
+class PackWasm : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PackWasm, TheFlicIsTheBodyOfACustomSectionAndTheSlotInMemoryPointsAtIt) {
+  std::vector<uint8_t> wasm = small_wasm(GetParam());
   std::vector<uint8_t> flic = small_flic();
   std::vector<uint8_t> out;
   PackReport report;
@@ -108,22 +159,43 @@ TEST(PackWasm, TheFlicIsTheBodyOfACustomSectionAndTheSlotPointsAtIt) {
   EXPECT_EQ(std::string(out.begin() + name_at, out.begin() + name_at + name_size), "glimmerhold.animation");
   size_t flic_at = name_at + name_size;
   EXPECT_EQ(std::vector<uint8_t>(out.begin() + flic_at, out.end()), flic);
-
-  size_t slot = 10 + 20 + MARKER;
-  uint32_t offset = out[slot] | out[slot + 1] << 8 | out[slot + 2] << 16 | uint32_t{out[slot + 3]} << 24;
-  EXPECT_EQ(offset, flic_at);
   EXPECT_EQ(report.image_bytes, flic_at);
-  // Only the slot changed in the module's own bytes.
-  out[slot] = out[slot + 1] = out[slot + 2] = out[slot + 3] = 0;
-  EXPECT_TRUE(std::equal(wasm.begin(), wasm.end(), out.begin()));
+  EXPECT_EQ(slot_in_memory(out), flic_at);
+
+  // Every other byte of memory is as the module had it.
+  std::vector<Segment> before = data_segments(wasm, sections_of(wasm).at(0));
+  std::vector<Segment> after = data_segments(out, sections[0]);
+  ASSERT_EQ(before.size(), after.size());
+  EXPECT_EQ(before[0].address, after[0].address);
+  EXPECT_TRUE(std::equal(before[0].data.begin(), before[0].data.begin() + 20 + MARKER - 1, after[0].data.begin()));
+  if (GetParam()) {
+    EXPECT_EQ(after[1].address, before[1].address);
+    EXPECT_EQ(after[1].data, before[1].data);
+  }
 }
 
-TEST(PackWasm, RefusesWhatIsNotAModuleOrHasNoSlot) {
+INSTANTIATE_TEST_SUITE_P(SlotBytes, PackWasm, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "CutOffByTheOptimiser" : "InTheFile"; });
+
+TEST(PackWasm, RefusesASlotWhosePlaceAnotherSegmentTakes) {
+  std::vector<uint8_t> wasm = small_wasm(true);
+  // The segment behind the slot moved to the slot's value.
+  const size_t second = wasm.size() - 9;
+  wasm[second + 2] = static_cast<uint8_t>(0x80 | ((SLOT_ADDRESS + MARKER) & 0x7F));
+  wasm[second + 3] = static_cast<uint8_t>((SLOT_ADDRESS + MARKER) >> 7);
   std::vector<uint8_t> out;
   PackReport report;
-  std::vector<uint8_t> elf = {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0};
+  EXPECT_EQ(pack_wasm_bytes(wasm, small_flic(), out, report), PAGE_NOT_WASM);
+}
+
+TEST(PackWasmInput, RefusesWhatIsNotAModuleOrHasNoSlot) {
+  std::vector<uint8_t> out;
+  PackReport report;
+  std::vector<uint8_t> elf;
+  append(elf, {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0});
   EXPECT_EQ(pack_wasm_bytes(elf, small_flic(), out, report), PAGE_NOT_WASM);
-  std::vector<uint8_t> bare = {0x00, 0x61, 0x73, 0x6D, 0x01, 0x00, 0x00, 0x00};
+  std::vector<uint8_t> bare;
+  append(bare, {0x00, 0x61, 0x73, 0x6D, 0x01, 0x00, 0x00, 0x00});
   EXPECT_EQ(pack_wasm_bytes(bare, small_flic(), out, report), PACK_NO_MARKER);
   EXPECT_EQ(pack_wasm_bytes(small_wasm(), {1, 2, 3}, out, report), PACK_NOT_A_FLIC);
 }

@@ -81,11 +81,18 @@ int flictool_pack_web(int argc, char** argv) {
       return 1;
     }
   }
-  // A page is text without a kind of its own: any file named *.html may be replaced by one.
-  const bool single = ends_with_html(out);
-  OutputRule rule{"flictool pack", {single ? FileKind::OTHER : FileKind::FOLDER},
-                  single ? "a web page" : "a folder", {flic}, force};
-  if (!output_allowed(rule, out)) return 1;
+  // A page is text without a kind of its own: any file named *.html may be replaced by one. A
+  // folder gets the page's three files and keeps whatever else it holds.
+  if (ends_with_html(out)) {
+    if (!output_allowed({"flictool pack", {FileKind::OTHER}, "a web page", {flic}, force}, out)) return 1;
+  } else {
+    const FileKind kind = file_kind(out);
+    if (kind != FileKind::MISSING && kind != FileKind::FOLDER) {
+      std::fprintf(stderr, "flictool pack: %s: is %s, not a folder for the page (name OUT.html for one file)\n",
+                   out, file_kind_name(kind));
+      return 1;
+    }
+  }
   PackReport report;
   ResultCode result = write_web_page(image, flic, out, report);
   int status = print_web_page_result("flictool pack", result, report);

@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "flic/animation_offset.h"
 #include "tools/encoder/output_file.h"
 
 namespace {
@@ -25,6 +27,96 @@ void append_leb128(std::vector<uint8_t>& out, uint64_t value) {
     if (value != 0) byte |= 0x80;
     out.push_back(byte);
   } while (value != 0);
+}
+
+struct Reader {
+  const std::vector<uint8_t>& bytes;
+  size_t at;
+  bool bad;
+};
+
+uint64_t read_leb128(Reader& r) {
+  uint64_t value = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    if (r.at >= r.bytes.size()) break;
+    const uint8_t byte = r.bytes[r.at++];
+    value |= uint64_t{byte & 0x7Fu} << shift;
+    if ((byte & 0x80) == 0) return value;
+  }
+  r.bad = true;
+  return 0;
+}
+
+constexpr uint8_t DATA_SECTION = 11;
+constexpr uint8_t I32_CONST = 0x41;
+constexpr uint8_t END = 0x0B;
+
+// The optimiser leaves the zero bytes at the end of a data segment out of the file (memory starts
+// zeroed), and the slot ends in zeros until packed: the marker's NUL and the value's four bytes
+// may be missing behind its text. This gives that segment the slot's bytes back, so that the
+// packed value reaches memory.
+// The module is rewritten only when the bytes are missing; false when it cannot be read or the
+// slot's place is taken by another segment.
+bool restore_slot_bytes(std::vector<uint8_t>& wasm) {
+  const uint8_t* marker = reinterpret_cast<const uint8_t*>(animation_offset_marker());
+  Reader r{wasm, 8, false};
+  while (r.at < wasm.size() && !r.bad) {
+    const size_t section_start = r.at;
+    const uint8_t id = wasm[r.at++];
+    const uint64_t size = read_leb128(r);
+    const size_t body = r.at;
+    if (r.bad || body + size > wasm.size()) return false;
+    r.at = body + size;
+    if (id != DATA_SECTION) continue;
+
+    Reader d{wasm, body, false};
+    const uint64_t count = read_leb128(d);
+    std::vector<uint8_t> rebuilt;
+    append_leb128(rebuilt, count);
+    bool changed = false;
+    uint64_t grown_end = 0;  // memory address the grown segment now reaches
+    for (uint64_t i = 0; i < count && !d.bad; ++i) {
+      const size_t head = d.at;
+      const uint64_t flags = read_leb128(d);
+      uint64_t address = 0;
+      if (flags == 0) {
+        if (d.at >= wasm.size() || wasm[d.at++] != I32_CONST) return false;
+        address = read_leb128(d);  // small non-negative offsets: the signed form reads the same
+        if (d.at >= wasm.size() || wasm[d.at++] != END) return false;
+      } else if (flags != 1) {
+        return false;
+      }
+      rebuilt.insert(rebuilt.end(), wasm.begin() + static_cast<long>(head), wasm.begin() + static_cast<long>(d.at));
+      const uint64_t length = read_leb128(d);
+      if (d.bad || d.at + length > body + size) return false;
+      std::vector<uint8_t> data(wasm.begin() + static_cast<long>(d.at), wasm.begin() + static_cast<long>(d.at + length));
+      d.at += length;
+      if (flags == 0 && grown_end != 0 && address < grown_end && address + length > grown_end - 4) return false;
+      // The marker's text without its NUL, which may be cut off with the value.
+      const size_t text = ANIMATION_OFFSET_MARKER_BYTES - 1;
+      auto found = std::search(data.begin(), data.end(), marker, marker + text);
+      if (found != data.end() && !changed) {
+        const size_t slot_end = static_cast<size_t>(found - data.begin()) + sizeof(AnimationOffsetSlot);
+        if (data.size() < slot_end) {
+          data.resize(slot_end, 0);
+          changed = true;
+          grown_end = address + data.size();
+        }
+      }
+      append_leb128(rebuilt, data.size());
+      rebuilt.insert(rebuilt.end(), data.begin(), data.end());
+    }
+    if (d.bad || d.at != body + size) return false;
+    if (!changed) return true;
+    std::vector<uint8_t> out(wasm.begin(), wasm.begin() + static_cast<long>(section_start));
+    out.push_back(DATA_SECTION);
+    append_leb128(out, rebuilt.size());
+    out.insert(out.end(), rebuilt.begin(), rebuilt.end());
+    out.insert(out.end(), wasm.begin() + static_cast<long>(body + size), wasm.end());
+    wasm = std::move(out);
+    return true;
+  }
+  return !r.bad;
 }
 
 std::string base64(const std::vector<uint8_t>& bytes) {
@@ -93,8 +185,9 @@ ResultCode pack_wasm_bytes(const std::vector<uint8_t>& wasm, std::vector<uint8_t
   if (wasm.size() < sizeof WASM_MAGIC || std::memcmp(wasm.data(), WASM_MAGIC, sizeof WASM_MAGIC) != 0) {
     return PAGE_NOT_WASM;
   }
-  // The section's header belongs to the image: the flic starts right behind it.
   std::vector<uint8_t> image = wasm;
+  if (!restore_slot_bytes(image)) return PAGE_NOT_WASM;
+  // The section's header belongs to the image: the flic starts right behind it.
   const size_t name_bytes = sizeof SECTION_NAME - 1;
   std::vector<uint8_t> name_length;
   append_leb128(name_length, name_bytes);

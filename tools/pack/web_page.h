@@ -10,7 +10,7 @@
 
 #include "tools/pack/pack_executable.h"
 
-constexpr ResultCode PAGE_NOT_WASM = -40;        // the image is not a WebAssembly module
+constexpr ResultCode PAGE_NOT_WASM = -40;        // not a WebAssembly module this packer can read
 constexpr ResultCode PAGE_NO_WEB_BUILD = -41;    // the web build's image folder is incomplete
 constexpr ResultCode PAGE_SCRIPT_CLOSES = -42;   // the loader holds "</script", so cannot be inlined
 constexpr ResultCode PAGE_NO_PLACE = -43;        // the page has no element to carry the program
