@@ -56,18 +56,21 @@ def fail(reason):
 
 
 def decode_png(data):
-    """8-bit RGB or RGBA, not interlaced: what the recorder and the canvas write. -> (w, h, rgb)"""
+    """8-bit RGB, RGBA or paletted, not interlaced: what the recorder and the canvas write.
+    -> (w, h, rgb)"""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("not a PNG")
-    at, idat, width = 8, b"", 0
+    at, idat, width, palette = 8, b"", 0, None
     while at < len(data):
         length, kind = struct.unpack(">I4s", data[at:at + 8])
         body = data[at + 8:at + 8 + length]
         if kind == b"IHDR":
             width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or colour not in (2, 6) or interlace != 0:
+            if depth != 8 or colour not in (2, 3, 6) or interlace != 0:
                 raise ValueError("PNG of a kind this reader does not take")
-            channels = 3 if colour == 2 else 4
+            channels = {2: 3, 3: 1, 6: 4}[colour]
+        elif kind == b"PLTE":
+            palette = body
         elif kind == b"IDAT":
             idat += body
         at += 12 + length
@@ -94,9 +97,14 @@ def decode_png(data):
         rows.append(bytes(line))
         previous = line
     pixels = bytearray()
+    if channels == 1 and palette is None:
+        raise ValueError("paletted PNG without a palette")
     for line in rows:
         if channels == 3:
             pixels += line
+        elif channels == 1:
+            for index in line:
+                pixels += palette[index * 3:index * 3 + 3]
         else:
             for x in range(width):
                 pixels += line[x * 4:x * 4 + 3]
