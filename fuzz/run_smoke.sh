@@ -23,38 +23,52 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 else
   cmake "$build" > /dev/null  # folders added since the last configure
 fi
-cmake --build "$build" -j"$(nproc)" \
-  --target fuzz_flic_file fuzz_frame_body fuzz_corpus write_hostile_fixtures
+# shellcheck source=fuzz/targets.sh
+. "$here/targets.sh"
+cmake --build "$build" -j"$(nproc)" --target "${FUZZ_TARGETS[@]}" fuzz_corpus write_hostile_fixtures
 build=$(cd "$build" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/hostile" "$work/fuzz_flic_file" "$work/fuzz_frame_body" "$work/findings"
+mkdir -p "$work/hostile" "$work/findings"
 "$build/tests/hostile/write_hostile_fixtures" "$work/hostile"
 
 flags=(-timeout=5 -malloc_limit_mb=256 -rss_limit_mb=2048 -artifact_prefix="$work/findings/")
 
-echo "== replaying the seed corpora and the hostile fixtures"
-"$build/fuzz/fuzz_flic_file" "${flags[@]}" -runs=0 "$build/fuzz/corpus/fuzz_flic_file" "$work/hostile"
-"$build/fuzz/fuzz_frame_body" "${flags[@]}" -runs=0 "$build/fuzz/corpus/fuzz_frame_body"
+# The seed folders of a target; the hostile flics are seeds of the flic file target too.
+seeds() {
+  echo "$build/fuzz/corpus/$1"
+  if [ "$1" = fuzz_flic_file ]; then echo "$work/hostile"; fi
+}
 
+echo "== replaying the seed corpora and the hostile fixtures"
+for target in "${FUZZ_TARGETS[@]}"; do
+  mapfile -t dirs < <(seeds "$target")
+  "$build/fuzz/$target" "${flags[@]}" -runs=0 "${dirs[@]}"
+done
+
+# On CI's two cores the targets take turns two at a time.
 echo "== fuzzing each target for $seconds s"
 status=0
 pids=()
-"$build/fuzz/fuzz_flic_file" "${flags[@]}" -max_total_time="$seconds" -max_len=16384 \
-  "$work/fuzz_flic_file" "$build/fuzz/corpus/fuzz_flic_file" "$work/hostile" \
-  > "$work/fuzz_flic_file.log" 2>&1 &
-pids+=($!)
-"$build/fuzz/fuzz_frame_body" "${flags[@]}" -max_total_time="$seconds" -max_len=8192 \
-  "$work/fuzz_frame_body" "$build/fuzz/corpus/fuzz_frame_body" \
-  > "$work/fuzz_frame_body.log" 2>&1 &
-pids+=($!)
+for target in "${FUZZ_TARGETS[@]}"; do
+  mapfile -t dirs < <(seeds "$target")
+  mkdir -p "$work/$target"
+  "$build/fuzz/$target" "${flags[@]}" -max_total_time="$seconds" \
+    -max_len="${FUZZ_MAX_LEN[$target]}" "$work/$target" "${dirs[@]}" \
+    > "$work/$target.log" 2>&1 &
+  pids+=($!)
+  if [ "${#pids[@]}" -eq 2 ]; then
+    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+    pids=()
+  fi
+done
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-for target in fuzz_flic_file fuzz_frame_body; do
+for target in "${FUZZ_TARGETS[@]}"; do
   echo "$target: $(grep -a -E '^#[0-9]+' "$work/$target.log" | tail -1)"
 done
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/findings")" ]; then
-  for target in fuzz_flic_file fuzz_frame_body; do tail -40 "$work/$target.log"; done
+  for target in "${FUZZ_TARGETS[@]}"; do tail -40 "$work/$target.log"; done
   echo "fuzz smoke: FINDING (inputs kept in $build/fuzz/smoke_findings)" >&2
   mkdir -p "$build/fuzz/smoke_findings"
   cp -r "$work/findings/." "$build/fuzz/smoke_findings/"

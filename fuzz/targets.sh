@@ -1,0 +1,12 @@
+# The fuzz targets and the longest input each is given (-max_len), for run_smoke.sh and
+# run_campaign.sh. Sourced, not run. The lengths stay small enough that one input of the
+# largest size still decodes far below the 1 s limit, and large enough for what the target
+# parses: a flic with a few frames, a PNG with a few chunks, an image with a symbol table.
+declare -A FUZZ_MAX_LEN=(
+  [fuzz_flic_file]=16384
+  [fuzz_frame_body]=8192
+  [fuzz_pack]=16384
+  [fuzz_png]=4096
+)
+# In the order they are built and run.
+FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_pack fuzz_png)

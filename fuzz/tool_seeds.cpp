@@ -1,0 +1,305 @@
+// Writes the seed corpora of the tools' fuzz targets, each into its own folder under the one
+// given: PNG pictures of every colour type, bit depth and interlacing libpng writes (fuzz_png),
+// and program images with flics behind them for the packer (fuzz_pack): a bare blob with one
+// marker, ELF64 and ELF32 files whose symbol tables name one of two markers, images with no or
+// two unnamed markers, and flics made by the project's encoder, whole, cut short and with a
+// wrong size field. Exits non-zero when a file cannot be written.
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "flic/animation_offset.h"
+#include "tools/encoder/byte_order.h"
+#include "tools/encoder/flic_encoder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+bool write_file(const std::string& path, const Bytes& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// ---- PNG pictures
+
+struct PngKind {
+  const char* name;
+  int colour_type;
+  int depth;
+  int width;
+  int height;
+  bool interlaced;
+  bool transparency;  // a tRNS chunk: alpha per palette entry, or one transparent colour
+};
+
+int channels_of(int colour_type) {
+  switch (colour_type) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default: return 1;
+  }
+}
+
+void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void no_flush(png_structp) {}
+
+// Samples that vary over the picture, each within the bit depth.
+Bytes png_rows(const PngKind& k) {
+  const int samples = k.width * channels_of(k.colour_type);
+  const size_t row_bytes = static_cast<size_t>((samples * k.depth + 7) / 8);
+  Bytes rows(row_bytes * static_cast<size_t>(k.height), 0);
+  const unsigned top = (1u << k.depth) - 1;
+  for (int y = 0; y < k.height; ++y) {
+    for (int s = 0; s < samples; ++s) {
+      const unsigned v = static_cast<unsigned>(s * 37 + y * 11) % (top + 1);
+      uint8_t* row = rows.data() + static_cast<size_t>(y) * row_bytes;
+      if (k.depth == 16) {
+        row[s * 2] = static_cast<uint8_t>(v >> 8);
+        row[s * 2 + 1] = static_cast<uint8_t>(v);
+      } else {
+        const int bit = s * k.depth;
+        row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | v << (8 - k.depth - bit % 8));
+      }
+    }
+  }
+  return rows;
+}
+
+bool make_png(const PngKind& k, Bytes& out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+  if (info == nullptr) return false;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, append_png_bytes, no_flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(k.width), static_cast<png_uint_32>(k.height),
+               k.depth, k.colour_type, k.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  png_byte alphas[256];
+  const int entries = 1 << (k.depth < 8 ? k.depth : 8);
+  if (k.colour_type == PNG_COLOR_TYPE_PALETTE) {
+    for (int i = 0; i < entries; ++i) {
+      palette[i] = {static_cast<png_byte>(i * 5), static_cast<png_byte>(255 - i),
+                    static_cast<png_byte>(i * 3)};
+      alphas[i] = static_cast<png_byte>(i * 17);
+    }
+    png_set_PLTE(png, info, palette, entries);
+    if (k.transparency) png_set_tRNS(png, info, alphas, entries > 8 ? 8 : entries, nullptr);
+  } else if (k.transparency && channels_of(k.colour_type) % 2 == 1) {
+    png_color_16 key = {0, 1, 2, 3, 1};
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  }
+  png_write_info(png, info);
+  Bytes rows = png_rows(k);
+  const size_t row_bytes = rows.size() / static_cast<size_t>(k.height);
+  std::vector<png_bytep> pointers(static_cast<size_t>(k.height));
+  for (int y = 0; y < k.height; ++y) pointers[static_cast<size_t>(y)] = rows.data() + y * row_bytes;
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool write_png_seeds(const std::string& dir) {
+  const PngKind kinds[] = {
+      {"palette_1", PNG_COLOR_TYPE_PALETTE, 1, 13, 3, false, false},
+      {"palette_2_trns", PNG_COLOR_TYPE_PALETTE, 2, 7, 5, false, true},
+      {"palette_4_adam7", PNG_COLOR_TYPE_PALETTE, 4, 9, 9, true, false},
+      {"palette_8_trns", PNG_COLOR_TYPE_PALETTE, 8, 16, 16, false, true},
+      {"grey_1", PNG_COLOR_TYPE_GRAY, 1, 17, 2, false, false},
+      {"grey_2_adam7", PNG_COLOR_TYPE_GRAY, 2, 5, 5, true, false},
+      {"grey_4_trns", PNG_COLOR_TYPE_GRAY, 4, 6, 4, false, true},
+      {"grey_8", PNG_COLOR_TYPE_GRAY, 8, 1, 1, false, false},
+      {"grey_16_adam7", PNG_COLOR_TYPE_GRAY, 16, 8, 3, true, true},
+      {"grey_alpha_8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 4, 4, false, false},
+      {"grey_alpha_16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, 3, 2, true, false},
+      {"rgb_8", PNG_COLOR_TYPE_RGB, 8, 10, 6, false, false},
+      {"rgb_8_trns_adam7", PNG_COLOR_TYPE_RGB, 8, 11, 7, true, true},
+      {"rgb_16", PNG_COLOR_TYPE_RGB, 16, 4, 3, false, false},
+      {"rgba_8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 5, 5, false, false},
+      {"rgba_16_adam7", PNG_COLOR_TYPE_RGB_ALPHA, 16, 3, 3, true, false},
+      // Past 256 colours once cut to 6 bits a component.
+      {"rgb_8_many_colours", PNG_COLOR_TYPE_RGB, 8, 40, 20, false, false},
+  };
+  for (const PngKind& k : kinds) {
+    Bytes png;
+    if (!make_png(k, png) || !write_file(dir + "/" + k.name + ".png", png)) return false;
+  }
+  return true;
+}
+
+// ---- program images and flics for the packer
+
+Bytes marker_with_slot() {
+  const char* marker = animation_offset_marker();
+  Bytes slot(marker, marker + ANIMATION_OFFSET_MARKER_BYTES);
+  append_u32(slot, 0);
+  return slot;
+}
+
+Bytes filler(size_t n, uint8_t seed) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 13);
+  return b;
+}
+
+void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+void put_word(Bytes& out, size_t at, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A little-endian ELF file with a data section holding two copies of the marker, and a symbol
+// table naming the second one GLIMMERHOLD_ANIMATION_SLOT: sections null, .data, .symtab, .strtab.
+Bytes elf_image(bool wide) {
+  const size_t header = wide ? 64 : 52;
+  const size_t section_entry = wide ? 64 : 40;
+  const size_t symbol_entry = wide ? 24 : 16;
+  const uint64_t data_address = 0x401000;
+
+  Bytes data = filler(40, 1);
+  append(data, marker_with_slot());
+  append(data, filler(24, 2));
+  const size_t named_at = data.size();
+  append(data, marker_with_slot());
+  append(data, filler(8, 3));
+  const char strings[] = "\0other\0GLIMMERHOLD_ANIMATION_SLOT";
+  const Bytes string_table(strings, strings + sizeof strings);
+
+  const size_t data_offset = header;
+  const size_t symbols_offset = data_offset + data.size();
+  const size_t strings_offset = symbols_offset + 3 * symbol_entry;
+  const size_t sections_offset = strings_offset + string_table.size();
+  Bytes elf(sections_offset + 4 * section_entry, 0);
+  const char ident[] = {0x7F, 'E', 'L', 'F', static_cast<char>(wide ? 2 : 1), 1, 1};
+  std::memcpy(elf.data(), ident, sizeof ident);
+  put_word(elf, 16, 2, 2);              // an executable
+  put_word(elf, 18, wide ? 62 : 3, 2);  // x86-64 or i386
+  put_word(elf, 20, 1, 4);
+  put_word(elf, wide ? 40 : 32, sections_offset, wide ? 8 : 4);
+  put_word(elf, wide ? 52 : 40, header, 2);
+  put_word(elf, wide ? 58 : 46, section_entry, 2);
+  put_word(elf, wide ? 60 : 48, 4, 2);
+  std::memcpy(elf.data() + data_offset, data.data(), data.size());
+  std::memcpy(elf.data() + strings_offset, string_table.data(), string_table.size());
+
+  // Symbols: null, "other" at the first marker (no section), the slot at the second marker.
+  const uint64_t values[] = {0, data_address + 40, data_address + named_at};
+  const uint32_t names[] = {0, 1, 7};
+  const uint16_t homes[] = {0, 0, 1};
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t at = symbols_offset + i * symbol_entry;
+    put_word(elf, at, names[i], 4);
+    if (wide) {
+      put_word(elf, at + 6, homes[i], 2);
+      put_word(elf, at + 8, values[i], 8);
+      put_word(elf, at + 16, 28, 8);
+    } else {
+      put_word(elf, at + 4, values[i], 4);
+      put_word(elf, at + 8, 28, 4);
+      put_word(elf, at + 14, homes[i], 2);
+    }
+  }
+  struct Section {
+    uint32_t type;
+    uint64_t address, offset, size;
+    uint32_t link;
+    uint64_t entry_size;
+  };
+  const Section sections[] = {
+      {0, 0, 0, 0, 0, 0},
+      {1, data_address, data_offset, data.size(), 0, 0},
+      {2, 0, symbols_offset, 3 * symbol_entry, 3, symbol_entry},
+      {3, 0, strings_offset, string_table.size(), 0, 0},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t at = sections_offset + i * section_entry;
+    const Section& s = sections[i];
+    put_word(elf, at + 4, s.type, 4);
+    put_word(elf, at + (wide ? 16 : 12), s.address, wide ? 8 : 4);
+    put_word(elf, at + (wide ? 24 : 16), s.offset, wide ? 8 : 4);
+    put_word(elf, at + (wide ? 32 : 20), s.size, wide ? 8 : 4);
+    put_word(elf, at + (wide ? 40 : 24), s.link, 4);
+    put_word(elf, at + (wide ? 56 : 36), s.entry_size, wide ? 8 : 4);
+  }
+  return elf;
+}
+
+bool small_flic(FlicKind kind, Bytes& out) {
+  std::vector<FlicFrame> frames;
+  for (int f = 0; f < 3; ++f) {
+    FlicFrame frame{12, 6, Bytes(768), Bytes(72)};
+    for (size_t i = 0; i < 768; ++i) frame.palette[i] = static_cast<uint8_t>((i * 5 + f) % 64);
+    for (size_t i = 0; i < 72; ++i) frame.pixels[i] = static_cast<uint8_t>(i % 7 == 0 ? f : i / 9);
+    frames.push_back(frame);
+  }
+  return encode_flic(frames, kind, kind == FlicKind::FLI ? 5 : 70, out) >= 0;
+}
+
+bool write_pack_seeds(const std::string& dir) {
+  Bytes fli;
+  Bytes flc;
+  if (!small_flic(FlicKind::FLI, fli) || !small_flic(FlicKind::FLC, flc)) return false;
+  Bytes wrong_size = flc;
+  store_u32(wrong_size.data(), static_cast<uint32_t>(flc.size() + 1000));
+  const Bytes cut_short(fli.begin(), fli.end() - 5);
+
+  Bytes blob = filler(100, 9);
+  append(blob, marker_with_slot());
+  append(blob, filler(60, 4));
+  Bytes two_unnamed = blob;
+  append(two_unnamed, marker_with_slot());
+  const Bytes no_marker = filler(200, 7);
+
+  struct Seed {
+    const char* name;
+    Bytes image;
+    const Bytes& flic;
+  };
+  const Seed seeds[] = {
+      {"blob_fli", blob, fli},
+      {"elf64_flc", elf_image(true), flc},
+      {"elf32_fli", elf_image(false), fli},
+      {"elf64_wrong_size", elf_image(true), wrong_size},
+      {"blob_cut_short", blob, cut_short},
+      {"two_unnamed_markers", two_unnamed, flc},
+      {"no_marker", no_marker, fli},
+  };
+  for (const Seed& s : seeds) {
+    Bytes input;
+    append_u16(input, static_cast<uint32_t>(s.image.size()));
+    append(input, s.image);
+    append(input, s.flic);
+    if (!write_file(dir + "/" + s.name, input)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+    return 2;
+  }
+  const std::string root = argv[1];
+  if (!write_png_seeds(root + "/fuzz_png") || !write_pack_seeds(root + "/fuzz_pack")) {
+    std::fprintf(stderr, "%s: cannot write the seed corpora under %s\n", argv[0], argv[1]);
+    return 1;
+  }
+  return 0;
+}
