@@ -2,9 +2,12 @@
 // --version are its only options; any other argument is passed over, as it always was.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/launch.h"
+#include "platform/host_memory.h"
 #include "presentation/sequence.h"
+#include "presentation/texts.h"
 
 #ifndef GLIMMERHOLD_VERSION
 #error "GLIMMERHOLD_VERSION comes from the project's version in CMakeLists.txt"
@@ -29,6 +32,14 @@ bool names(const char* arg, const char* name) {
   return std::strncmp(arg + 2, name, std::strlen(arg + 2)) == 0;
 }
 
+// The show's own out-of-memory exit, for memory the host refused outside the program's DOS
+// memory (the machine itself, a front-end's picture): the line on standard output, status 1.
+int out_of_memory() {
+  std::fputs(OUT_OF_MEMORY_TEXT, stdout);
+  std::fflush(stdout);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,5 +53,11 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  return launch_program(presentation_main, argc, argv);
+  if (!hold_host_memory_reserve()) return out_of_memory();
+  try {
+    const int status = launch_program(presentation_main, argc, argv);
+    return status == LAUNCH_OUT_OF_MEMORY ? out_of_memory() : status;
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
+  }
 }

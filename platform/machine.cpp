@@ -95,13 +95,22 @@ int run_machine_program(Machine& machine, ProgramEntry entry, int argc, char** a
   jmp_buf exit_jump;
   machine.exit_jump = &exit_jump;
   machine.running = true;
+  machine.host_out_of_memory = false;
   machine.dos.clock_start_ms = dos_time_of_day_ms(machine);
   machine.dos.clock_last_ms = -1;
   if (setjmp(exit_jump) == 0) {
-    int status = entry(count, program_argv);
-    machine.exit_status = status & 0xFF;
-    machine_emit(machine, MachineEventKind::EXIT, static_cast<uint32_t>(machine.exit_status),
-                 nullptr, 0);
+    // The edge of the program's run: a host allocation that fails anywhere below (a front-end
+    // serviced at a port access, a recorder's buffer) ends the run here, and the teardown below
+    // still gives the terminal back and closes the files.
+    try {
+      int status = entry(count, program_argv);
+      machine.exit_status = status & 0xFF;
+      machine_emit(machine, MachineEventKind::EXIT, static_cast<uint32_t>(machine.exit_status),
+                   nullptr, 0);
+    } catch (const std::bad_alloc&) {
+      machine.host_out_of_memory = true;
+      machine.exit_status = 1;
+    }
   }
   machine.exit_jump = nullptr;
   machine.running = false;
@@ -109,7 +118,12 @@ int run_machine_program(Machine& machine, ProgramEntry entry, int argc, char** a
   release_program_memory(machine);
   machine.ended = true;
   if (machine.frontend.on_program_end != nullptr) {
-    machine.frontend.on_program_end(machine, machine.frontend.state, machine.exit_status);
+    try {
+      machine.frontend.on_program_end(machine, machine.frontend.state, machine.exit_status);
+    } catch (const std::bad_alloc&) {
+      machine.host_out_of_memory = true;
+      machine.exit_status = 1;
+    }
   }
   make_machine_current(previous);
   return machine.exit_status;

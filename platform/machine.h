@@ -165,6 +165,7 @@ struct Machine {
   bool ended;
   int exit_status;
   bool quit_requested;  // the front-end asked to end the program at the next service point
+  bool host_out_of_memory;  // the run ended because the host refused memory (exit status 1)
   jmp_buf* exit_jump;
 };
 
@@ -187,7 +188,9 @@ Machine* make_machine_current(Machine* machine);
 Machine& current_machine();
 
 // Runs a program on the machine until it returns or exits; gives its exit status. The program's
-// argv[0] is the machine's program path, as DOS passes it.
+// argv[0] is the machine's program path, as DOS passes it. When the host refuses memory on the
+// way (the machine or its front-end, never the program's DOS memory), the run ends there with
+// status 1 and host_out_of_memory set, and the caller says so.
 int run_machine_program(Machine& machine, ProgramEntry entry, int argc, char** argv);
 [[noreturn]] void machine_halt(Machine& machine, int status);
 

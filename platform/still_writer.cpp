@@ -1,6 +1,7 @@
 #include "platform/still_writer.h"
 
 #include <cerrno>
+#include <new>
 
 #include "platform/png_write.h"
 
@@ -31,8 +32,15 @@ void* write_stills(void* argument) {
                                            STILL_COMPRESSION_LEVEL);
     const int error = errno;
     held.lock();
-    if (!written && !writer.first_failure.failed) writer.first_failure = StillFailure{true, job.path, error};
-    writer.spare.push_back(std::move(job));
+    // The edge of this thread: keeping a spare job is the one allocation here, and a host that
+    // refuses it fails the recording like a failed write, while the thread goes on taking jobs
+    // (the recorder waits for the queue to drain).
+    if (!written && !writer.first_failure.failed) writer.first_failure = StillFailure{true, std::move(job.path), error};
+    try {
+      writer.spare.push_back(std::move(job));
+    } catch (const std::bad_alloc&) {
+      if (!writer.first_failure.failed) writer.first_failure = StillFailure{true, {}, ENOMEM};
+    }
   }
 }
 

@@ -165,7 +165,10 @@ void on_event(Machine& machine, void* state, const MachineEvent& event) {
 
 // A writer thread's failure ends the show like any other failed write, at the next retrace.
 void take_still_failure(HeadlessRecorder& recorder, Machine* machine, const StillFailure& failure) {
-  if (failure.failed) fail_errno(recorder, machine, failure.path, failure.error);
+  if (!failure.failed) return;
+  // A writer that lost its job to the host's memory knows no file; the stills folder is its.
+  const std::string& path = failure.path.empty() ? join(recorder.options.output_dir, "stills") : failure.path;
+  fail_errno(recorder, machine, path, failure.error);
 }
 
 void write_still(HeadlessRecorder& recorder, Machine& machine) {
@@ -292,6 +295,8 @@ bool close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine)
     take_still_failure(recorder, nullptr, close_still_writer(*recorder.stills));
     recorder.stills.reset();
   }
+  // A run that the host's memory ended is no whole recording: it goes like one that failed a write.
+  if (machine.host_out_of_memory) fail_errno(recorder, nullptr, dir.empty() ? recorder.options.wav_path : dir, ENOMEM);
   if (!dir.empty() && recorder.failure.empty()) {
     std::string screen = text_screen_utf8(machine);
     std::string path = join(dir, "screen.txt");

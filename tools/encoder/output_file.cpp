@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -35,17 +36,31 @@ ResultCode write_file_replacing(const std::string& path, const std::vector<uint8
   return ENCODE_OK;
 }
 
+// The temporary file goes again unless it became the output, also when the host's memory runs
+// out inside the writer and the command ends through its edge.
+struct TemporaryFile {
+  std::string path;
+  bool kept = false;
+  explicit TemporaryFile(std::string name) : path(std::move(name)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!kept && !path.empty()) ::unlink(path.c_str());
+  }
+};
+
 bool write_aside_and_rename(const std::string& path, const std::function<bool(const std::string& temp)>& write) {
-  std::string temp = path + ".partXXXXXX";
-  int fd = ::mkstemp(temp.data());
+  std::string name = path + ".partXXXXXX";
+  int fd = ::mkstemp(name.data());
   if (fd < 0) return false;
   ::close(fd);
+  TemporaryFile temp(std::move(name));
   // mkstemp makes the file private; an output gets the usual permissions.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  bool ok = ::chmod(temp.c_str(), 0666 & ~mask) == 0 && write(temp);
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
+  bool ok = ::chmod(temp.path.c_str(), 0666 & ~mask) == 0 && write(temp.path);
+  ok = ok && ::rename(temp.path.c_str(), path.c_str()) == 0;
+  temp.kept = ok;
   return ok;
 }
 

@@ -351,16 +351,18 @@ int flictool_capture(int argc, char** argv) {
 #endif
   MachineConfig config = default_machine_config();
   config.program_path = absolute_path(args.program);
+  // The machine before the recording: memory the host refuses here leaves nothing behind.
+  Machine* machine = create_machine(config);
+  for (int i = 0; i < args.key_count; ++i) machine_add_scripted_key(*machine, args.keys[i]);
   HeadlessRecorder recorder{};
   if (!open_headless_recorder(recorder, args.options)) {
+    destroy_machine(machine);
 #ifdef GLIMMER_HAVE_VIDEO_OUT
     abandon_video_writer(video);
     if (!args.video_path.empty()) std::remove(args.video_path.c_str());
 #endif
     return 1;
   }
-  Machine* machine = create_machine(config);
-  for (int i = 0; i < args.key_count; ++i) machine_add_scripted_key(*machine, args.keys[i]);
   CaptureWatch watch{headless_frontend(recorder), 0, isatty(STDERR_FILENO) == 1, 0};
   machine->frontend = watched(watch);
   char* program_argv[] = {config.program_path.data(), nullptr};

@@ -125,3 +125,8 @@ int parse_command_line(CommandLine& line, int argc, char** argv, const std::vect
   for (int i = optind; i < argc; ++i) line.operands.push_back(argv[i]);
   return -1;
 }
+
+int out_of_memory_error(const char* program) {
+  std::fprintf(stderr, "%s: out of memory\n", program);
+  return 1;
+}

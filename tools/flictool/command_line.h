@@ -35,5 +35,8 @@ int parse_command_line(CommandLine& line, int argc, char** argv, const std::vect
 // Prints "PROGRAM: MESSAGE (see 'PROGRAM --help')" and gives USAGE_STATUS.
 int usage_error(const CommandLine& line, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Prints "PROGRAM: out of memory", for memory the host refused, and gives 1.
+int out_of_memory_error(const char* program);
+
 // "NAME VERSION", the project's version, for --version.
 void print_version(const char* name);

@@ -1,7 +1,9 @@
 // flictool: make, check and record intros.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "platform/host_memory.h"
 #include "platform/program_path.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/command_table.h"
@@ -34,7 +36,17 @@ int main(int argc, char** argv) {
   }
   for (int i = 0; i < FLICTOOL_COMMAND_COUNT; ++i) {
     // Each command reads its own arguments, its name in the place of the program's.
-    if (std::strcmp(first, FLICTOOL_COMMANDS[i].name) == 0) return FLICTOOL_COMMANDS[i].run(argc - 1, argv + 1);
+    if (std::strcmp(first, FLICTOOL_COMMANDS[i].name) != 0) continue;
+    // Memory the host refused ends a command with one line; each command's outputs are written
+    // aside and renamed only when complete, so nothing half-written stays behind.
+    char program[64];
+    std::snprintf(program, sizeof program, "flictool %s", first);
+    if (!hold_host_memory_reserve()) return out_of_memory_error(program);
+    try {
+      return FLICTOOL_COMMANDS[i].run(argc - 1, argv + 1);
+    } catch (const std::bad_alloc&) {
+      return out_of_memory_error(program);
+    }
   }
   if (first[0] == '-') return usage_error(line, "unknown option '%s'", first);
   return usage_error(line, "unknown command '%s'", first);

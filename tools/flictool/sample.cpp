@@ -111,24 +111,30 @@ int run_headless(const SampleArgs& args) {
   bool ran = false;
   bool written = false;
   uint32_t data_bytes = 0;
+  bool out_of_memory = false;
   // The WAV is written under a temporary name beside its own and renamed once it is complete.
   const bool renamed = write_aside_and_rename(args.wav_path, [&](const std::string& temp) {
     ran = true;
     RecorderOptions options{};
     options.wav_path = temp;
     options.wav_rate_hz = SAMPLE_RATE_HZ;
-    HeadlessRecorder recorder{};
-    if (!open_headless_recorder(recorder, options)) return false;
     Machine* machine = create_machine(config);
+    HeadlessRecorder recorder{};
+    if (!open_headless_recorder(recorder, options)) {
+      destroy_machine(machine);
+      return false;
+    }
     machine->frontend = headless_frontend(recorder);
     char* program_argv[] = {PROGRAM_NAME, nullptr};
     status = run_machine_program(*machine, play_builtin_sample, 1, program_argv);
+    out_of_memory = machine->host_out_of_memory;
     written = close_headless_recorder(recorder, *machine);
     destroy_machine(machine);
     data_bytes = recorder.wav.data_bytes;
     return status == 0 && written;
   });
-  if (status == NO_CARD_STATUS) {
+  // The recorder has said why a run that ran out of memory left no WAV.
+  if (status == NO_CARD_STATUS && !out_of_memory) {
     say_no_card();
     return status;
   }
@@ -159,6 +165,7 @@ int flictool_sample(int argc, char** argv) {
   options.print_final_screen = false;
   if (!args.wav_path.empty()) return run_headless(args);
   int status = launch_program_with(play_builtin_sample, 1, program_argv, options);
+  if (status == LAUNCH_OUT_OF_MEMORY) return out_of_memory_error("flictool sample");
   if (status == NO_CARD_STATUS) {
     say_no_card();
   } else if (status == 0) {
