@@ -2,9 +2,13 @@
 // palette entries, and the failures are told apart.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -140,6 +144,64 @@ TEST(PngPicture, UnreadableFilesAreRefusedWithAReason) {
   std::remove(cut.c_str());
   EXPECT_EQ(read_png_picture("/nonexistent/x.png", picture, error), PNG_UNREADABLE);
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+// A PNG whose header says WIDTHxHEIGHT but whose data holds the one pixel of a 1x1 picture: the
+// header is rewritten and its checksum made right again, so only the size is wrong.
+void write_png_claiming(const std::string& path, uint32_t width, uint32_t height) {
+  write_png(path, PngSpec{1, 1, PNG_COLOR_TYPE_RGB, {10, 20, 30}, {}});
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 33u);
+  // Signature (8), IHDR length and type (8), width and height (8 of the 13 data bytes), CRC.
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  put32(16, width);
+  put32(20, height);
+  put32(29, static_cast<uint32_t>(crc32(0, bytes.data() + 12, 17)));
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+// What a header says must fit in what the file can hold: a tiny file that claims a huge picture is
+// refused with the sizes before any of it is allocated (32767x32767 in RGB would be 3 GiB).
+TEST(PngPicture, AHeaderBiggerThanItsFileIsRefusedBeforeAllocating) {
+  const struct {
+    uint32_t width, height;
+  } claims[] = {{32767, 32767}, {4096, 4096}, {1, 32767}};
+  for (const auto& claim : claims) {
+    SCOPED_TRACE(std::to_string(claim.width) + "x" + std::to_string(claim.height));
+    const std::string path = temp_png("claims");
+    ASSERT_NO_FATAL_FAILURE(write_png_claiming(path, claim.width, claim.height));
+    struct stat about {};
+    ASSERT_EQ(::stat(path.c_str(), &about), 0);
+    PngPicture picture;
+    std::string error;
+    EXPECT_EQ(read_png_picture(path, picture, error), PNG_UNREADABLE);
+    EXPECT_EQ(error, "a " + std::to_string(claim.width) + "x" + std::to_string(claim.height) +
+                         " picture cannot be held in a file of " + std::to_string(about.st_size) + " bytes");
+    EXPECT_TRUE(picture.rgb.empty());
+    std::remove(path.c_str());
+  }
+  // The densest picture there is, all one colour, is still well within what its file can hold.
+  PngSpec plain{1024, 1024, PNG_COLOR_TYPE_RGB, std::vector<uint8_t>(1024 * 1024 * 3, 0), {}};
+  PngPicture picture;
+  ASSERT_NO_FATAL_FAILURE(read_back(plain, "plain", picture));
+  EXPECT_EQ(picture.width, 1024);
+}
+
+// A folder or a FIFO is no picture; the FIFO must not block the open.
+TEST(PngPicture, OnlyARegularFileIsRead) {
+  const std::string fifo = temp_png("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PngPicture picture;
+  std::string error;
+  EXPECT_EQ(read_png_picture(fifo, picture, error), PNG_UNREADABLE);
+  EXPECT_EQ(error, "cannot open: not a regular file");
+  std::remove(fifo.c_str());
+  EXPECT_EQ(read_png_picture("/tmp", picture, error), PNG_UNREADABLE);
+  EXPECT_EQ(error, "cannot open: Is a directory");
 }
 
 }  // namespace

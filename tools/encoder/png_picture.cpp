@@ -1,6 +1,7 @@
 #include "tools/encoder/png_picture.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -12,6 +13,10 @@
 namespace {
 
 constexpr int MAX_SIDE = 32767;
+// Deflate's best case: a 258-byte match in two bits, 1032 bytes of image data for each byte of
+// the file. A header that promises more than that of the whole file is refused before its
+// picture is allocated.
+constexpr uint64_t MOST_BYTES_PER_FILE_BYTE = 1032;
 
 // Everything libpng's error path may jump over is plain data, so no destructor is skipped.
 struct PngSession {
@@ -19,9 +24,11 @@ struct PngSession {
   png_structp png = nullptr;
   png_infop info = nullptr;
   char message[200] = {};
+  uint64_t file_bytes = 0;
   png_uint_32 width = 0;
   png_uint_32 height = 0;
   int color_type = 0;
+  uint64_t stored_bytes = 0;  // the pixels as the file holds them, compressed, before any transform
   png_size_t row_bytes = 0;
 };
 
@@ -40,6 +47,8 @@ bool read_header(PngSession& s) {
   int depth = 0;
   png_get_IHDR(s.png, s.info, &s.width, &s.height, &depth, &s.color_type, nullptr, nullptr,
                nullptr);
+  const uint64_t bits_per_row = uint64_t{s.width} * png_get_channels(s.png, s.info) * static_cast<unsigned>(depth);
+  s.stored_bytes = (bits_per_row + 7) / 8 * s.height;
   png_set_strip_16(s.png);
   png_set_packing(s.png);
   if (s.color_type != PNG_COLOR_TYPE_PALETTE) {
@@ -86,11 +95,22 @@ ResultCode fail(PngSession& s, std::string& error, const std::string& reason, Re
 }
 
 bool open_session(PngSession& s, const std::string& path, std::string& error) {
+  // Only a regular file: a FIFO would block the open, a folder reads as nothing.
+  struct stat about {};
+  if (::stat(path.c_str(), &about) == 0 && !S_ISREG(about.st_mode)) {
+    error = std::string("cannot open: ") + (S_ISDIR(about.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    return false;
+  }
   s.file = std::fopen(path.c_str(), "rb");
   if (s.file == nullptr) {
     error = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
+  if (::fstat(fileno(s.file), &about) != 0 || !S_ISREG(about.st_mode)) {
+    error = "cannot open: not a regular file";
+    return false;
+  }
+  s.file_bytes = static_cast<uint64_t>(about.st_size);
   unsigned char signature[8] = {};
   if (std::fread(signature, 1, 8, s.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
     error = "not a PNG file";
@@ -115,6 +135,12 @@ ResultCode read_png_picture(const std::string& path, PngPicture& picture, std::s
   if (!read_header(s)) return fail(s, error, s.message, PNG_UNREADABLE);
   if (s.width > MAX_SIDE || s.height > MAX_SIDE) {
     return fail(s, error, "picture larger than 32767 pixels a side", PNG_TOO_LARGE);
+  }
+  if (s.stored_bytes > s.file_bytes * MOST_BYTES_PER_FILE_BYTE) {
+    char reason[160];
+    std::snprintf(reason, sizeof reason, "a %ux%u picture cannot be held in a file of %llu bytes",
+                  unsigned{s.width}, unsigned{s.height}, static_cast<unsigned long long>(s.file_bytes));
+    return fail(s, error, reason, PNG_UNREADABLE);
   }
   picture.width = static_cast<int>(s.width);
   picture.height = static_cast<int>(s.height);
