@@ -20,6 +20,7 @@
 #include "flic/flic_source.h"
 #include "flic/read_position.h"
 #include "platform/frontends/headless_recorder.h"
+#include "platform/key_script.h"
 #include "platform/machine.h"
 #include "presentation/sequence.h"
 
@@ -157,7 +158,9 @@ void whole_show_headless(benchmark::State& state) {
     MachineConfig config = default_machine_config();
     config.program_path = program;
     Machine* machine = create_machine(config);
-    machine_add_scripted_key(*machine, ScriptedKey{true, 0, ENTER_KEY});
+    KeyScript keys{};
+    attach_key_script(*machine, keys);
+    add_scripted_key(keys, ScriptedKey{true, 0, ENTER_KEY});
     machine->frontend = headless_frontend(recorder);
     g_show.recorder_frontend = machine->frontend;
     g_show.frames_decoded = 0;

@@ -7,6 +7,7 @@
 #include "devices/playback_devices.h"
 #include "flic/flic_source.h"
 #include "flic/players.h"
+#include "platform/key_script.h"
 #include "platform/machine.h"
 
 namespace {
@@ -35,7 +36,7 @@ void play_on_machine(const std::string& path, const PlayBounds& bounds, PlayOutc
   if (outcome.open_result < 0) return;
   Machine& machine = current_machine();
   const MachineTime start = machine_now(machine);
-  outcome.dac_before.assign(machine.vga.dac, machine.vga.dac + sizeof machine.vga.dac);
+  outcome.dac_before.assign(machine.dac.rgb, machine.dac.rgb + sizeof machine.dac.rgb);
 
   // The picture goes to memory of our own, fenced on both sides.
   const size_t picture = static_cast<size_t>(devices.display.width) * devices.display.height;
@@ -60,7 +61,7 @@ void play_on_machine(const std::string& path, const PlayBounds& bounds, PlayOutc
       guard_intact(fenced.data()) && guard_intact(fenced.data() + SURFACE_GUARD_BYTES + picture);
   outcome.pixels.assign(fenced.begin() + SURFACE_GUARD_BYTES,
                         fenced.begin() + SURFACE_GUARD_BYTES + static_cast<long>(picture));
-  outcome.dac_after.assign(machine.vga.dac, machine.vga.dac + sizeof machine.vga.dac);
+  outcome.dac_after.assign(machine.dac.rgb, machine.dac.rgb + sizeof machine.dac.rgb);
   devices.display = screen;
   close_playback_devices(devices);
   outcome.machine_ms = ms_from_clocks(machine_now(machine) - start);
@@ -90,8 +91,9 @@ PlayOutcome play_program_file(const std::string& path, const uint8_t* flic, size
   machine->frontend = Frontend{};
   machine->frontend.state = &outcome;
   machine->frontend.on_event = count_frames;
-  machine_add_scripted_key(*machine,
-                           ScriptedKey{false, clocks_from_ms(bounds.key_at_ms), ENTER_KEY});
+  KeyScript keys{};
+  attach_key_script(*machine, keys);
+  add_scripted_key(keys, ScriptedKey{false, clocks_from_ms(bounds.key_at_ms), ENTER_KEY});
   Machine* previous = make_machine_current(machine);
   play_on_machine(path, bounds, outcome);
   make_machine_current(previous);

@@ -1,14 +1,14 @@
-// INT 10h functions 00h and 0Fh. A mode set clears the screen (unless bit 7 of the mode number
+// INT 10h functions 00h and 0Fh, and the power-on screen. A mode set clears the screen (unless bit 7 of the mode number
 // asks to keep it) and loads the mode's default palette; an adapter that lacks a mode keeps the
 // one it has, which is all a caller can see of the failure.
+#include "platform/bios_video.h"
+
 #include <cstring>
 
 #include "base/pc.h"
 #include "platform/bios.h"
-#include "platform/devices_install.h"
 #include "platform/machine.h"
 #include "platform/vga_palettes.h"
-#include "platform/video_memory.h"
 
 namespace {
 
@@ -23,24 +23,19 @@ void clear_text_memory(Machine& machine) {
 }
 
 void load_palette(Machine& machine, uint8_t mode) {
-  VgaState& vga = machine.vga;
   if (mode == VIDEO_MODE_13H) {
-    load_mode_13h_palette(vga.dac);
+    load_mode_13h_palette(machine.dac.rgb);
   } else {
-    load_text_mode_palette(vga.dac);
+    load_text_mode_palette(machine.dac.rgb);
   }
-  std::memcpy(vga.attribute_palette, DEFAULT_ATTRIBUTE_PALETTE, sizeof vga.attribute_palette);
-  vga.dac_write_index = 0;
-  vga.dac_write_component = 0;
-  vga.dac_read_index = 0;
-  vga.dac_read_component = 0;
-  vga.dac_reading = false;  // the BIOS loads the palette through the write index
-  machine_emit(machine, MachineEventKind::DAC, 0, vga.dac, sizeof vga.dac);
+  std::memcpy(machine.vga.attribute_palette, DEFAULT_ATTRIBUTE_PALETTE,
+              sizeof machine.vga.attribute_palette);
+  vga_dac_loaded_by_bios(machine);
 }
 
 }  // namespace
 
-void vga_set_mode(Machine& machine, uint8_t requested) {
+void bios_video_set_mode(Machine& machine, uint8_t requested) {
   uint8_t mode = requested & 0x7F;
   bool keep = (requested & KEEP_MEMORY) != 0;
   if (mode != VIDEO_MODE_TEXT && mode != VIDEO_MODE_13H) return;
@@ -63,7 +58,7 @@ void vga_set_mode(Machine& machine, uint8_t requested) {
 void bios_set_video_mode(uint8_t mode) {
   Machine& machine = current_machine();
   machine_charge(machine, SERVICE_CALL_CLOCKS);
-  vga_set_mode(machine, mode);
+  bios_video_set_mode(machine, mode);
 }
 
 uint8_t bios_get_video_mode() {
@@ -72,13 +67,8 @@ uint8_t bios_get_video_mode() {
   return machine.vga.mode;
 }
 
-uint8_t* video_memory_a000() { return current_machine().vga.memory; }
-uint8_t* video_memory_b800() { return current_machine().vga.memory + TEXT_MEMORY_OFFSET; }
-
-// A machine comes up the way DOS leaves it for a program started from the prompt: mode 03h, the
-// command line on the first row and the cursor on the next.
-void power_on_screen(Machine& machine) {
-  vga_set_mode(machine, VIDEO_MODE_TEXT);
+void bios_video_power_on(Machine& machine) {
+  bios_video_set_mode(machine, VIDEO_MODE_TEXT);
   const char* prompt = "C:\\>glimmerhold";
   uint8_t* text = machine.vga.memory + TEXT_MEMORY_OFFSET;
   for (size_t i = 0; prompt[i] != '\0'; ++i) text[i * 2] = static_cast<uint8_t>(prompt[i]);

@@ -2,7 +2,7 @@
 // The MS-DOS services the program calls, reached as a DOS C library would reach them.
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "platform/interrupts.h"
 
 // Formatted output to standard output, through the console's ANSI driver; flushed on return.
 int dos_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

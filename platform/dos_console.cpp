@@ -1,12 +1,13 @@
-// Standard output through an ANSI console driver into text memory, and console input.
-// Characters are written the way the BIOS teletype writes them: they keep the attribute of the
-// cell they land in, unless an ESC[...m sequence has chosen a colour.
+// The console's ANSI driver and its character input. Characters are written the way the BIOS
+// teletype writes them: they keep the attribute of the cell they land in, unless an ESC[...m
+// sequence has chosen a colour.
+#include "platform/dos_console.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/bios.h"
-#include "platform/devices_install.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -48,7 +49,7 @@ void teletype(Machine& machine, uint8_t ch) {
   }
   uint8_t* p = cell(machine, vga.cursor_row, vga.cursor_column);
   p[0] = ch;
-  if (machine.dos.ansi.sgr_attribute >= 0) p[1] = static_cast<uint8_t>(machine.dos.ansi.sgr_attribute);
+  if (machine.dos_console.ansi.sgr_attribute >= 0) p[1] = static_cast<uint8_t>(machine.dos_console.ansi.sgr_attribute);
   if (++vga.cursor_column >= TEXT_COLUMNS) {
     vga.cursor_column = 0;
     line_feed(machine);
@@ -64,7 +65,7 @@ int clamp(int value, int low, int high) { return value < low ? low : (value > hi
 
 void select_graphic_rendition(Machine& machine) {
   static const uint8_t ANSI_TO_PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  AnsiState& ansi = machine.dos.ansi;
+  AnsiState& ansi = machine.dos_console.ansi;
   int attribute = ansi.sgr_attribute >= 0 ? ansi.sgr_attribute : 0x07;
   int count = ansi.param_count == 0 ? 1 : ansi.param_count;
   for (int i = 0; i < count; ++i) {
@@ -80,7 +81,7 @@ void select_graphic_rendition(Machine& machine) {
 }
 
 void erase(Machine& machine, int from_row, int from_col, int to_row, int to_col) {
-  int attribute = machine.dos.ansi.sgr_attribute >= 0 ? machine.dos.ansi.sgr_attribute : 0x07;
+  int attribute = machine.dos_console.ansi.sgr_attribute >= 0 ? machine.dos_console.ansi.sgr_attribute : 0x07;
   for (int r = from_row; r <= to_row; ++r) {
     int c0 = r == from_row ? from_col : 0;
     int c1 = r == to_row ? to_col : TEXT_COLUMNS - 1;
@@ -94,7 +95,7 @@ void erase(Machine& machine, int from_row, int from_col, int to_row, int to_col)
 
 void control_sequence(Machine& machine, uint8_t final) {
   VgaState& vga = machine.vga;
-  const AnsiState& ansi = machine.dos.ansi;
+  const AnsiState& ansi = machine.dos_console.ansi;
   int row = vga.cursor_row;
   int col = vga.cursor_column;
   switch (final) {
@@ -122,7 +123,7 @@ void control_sequence(Machine& machine, uint8_t final) {
 }
 
 void ansi_byte(Machine& machine, uint8_t ch) {
-  AnsiState& ansi = machine.dos.ansi;
+  AnsiState& ansi = machine.dos_console.ansi;
   if (ansi.phase == 0) {
     if (ch == 0x1B) {
       ansi.phase = 1;
@@ -154,7 +155,12 @@ void ansi_byte(Machine& machine, uint8_t ch) {
 
 }  // namespace
 
-// What reaches the console: the C library's text mode turns each "\n" into CR LF.
+void dos_console_reset(Machine& machine) {
+  machine.dos_console = DosConsole{};
+  machine.dos_console.ansi.sgr_attribute = -1;
+  machine.dos_console.pending_scan = -1;
+}
+
 void dos_console_write(Machine& machine, const char* bytes, size_t size) {
   constexpr size_t PIECE = 2048;
   char translated[PIECE * 2];
@@ -188,9 +194,9 @@ int dos_printf(const char* format, ...) {
 uint8_t dos_read_char_no_echo() {
   Machine& machine = current_machine();
   machine_charge(machine, SERVICE_CALL_CLOCKS);
-  if (machine.dos.pending_scan >= 0) {
-    uint8_t scan = static_cast<uint8_t>(machine.dos.pending_scan);
-    machine.dos.pending_scan = -1;
+  if (machine.dos_console.pending_scan >= 0) {
+    uint8_t scan = static_cast<uint8_t>(machine.dos_console.pending_scan);
+    machine.dos_console.pending_scan = -1;
     return scan;
   }
   uint16_t code = bios_read_key();
@@ -201,7 +207,7 @@ uint8_t dos_read_char_no_echo() {
     machine_halt(machine, BREAK_EXIT_STATUS);
   }
   if (ch == 0x00 || ch == 0xE0) {
-    machine.dos.pending_scan = code >> 8;
+    machine.dos_console.pending_scan = code >> 8;
     return 0;
   }
   return ch;
@@ -210,7 +216,7 @@ uint8_t dos_read_char_no_echo() {
 uint8_t dos_input_status() {
   Machine& machine = current_machine();
   machine_charge(machine, SERVICE_CALL_CLOCKS);
-  if (machine.dos.pending_scan >= 0) return 0xFF;
+  if (machine.dos_console.pending_scan >= 0) return 0xFF;
   if (bios_key_waiting(nullptr)) return 0xFF;
   return 0x00;
 }

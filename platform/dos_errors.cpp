@@ -1,6 +1,10 @@
 #include "platform/dos_errors.h"
 
 #include <cerrno>
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
 
 const char* dos_error_message(int number) {
   switch (number) {
@@ -33,4 +37,19 @@ int dos_error_from_host(int host_errno) {
     case EIO: return DOS_EIO;
     default: return DOS_EINVAL;
   }
+}
+
+void dos_error_reset(Machine& machine) { machine.dos_error = DosError{}; }
+
+int dos_fail(Machine& machine, int number) {
+  machine.dos_error.number = number;
+  return -1;
+}
+
+int dos_error_number() { return current_machine().dos_error.number; }
+
+const char* dos_error_text() {
+  DosError& error = current_machine().dos_error;
+  std::snprintf(error.text, sizeof error.text, "%s", dos_error_message(error.number));
+  return error.text;
 }

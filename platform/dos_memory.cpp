@@ -1,10 +1,8 @@
-// The far heap and DOS memory blocks, out of the machine's own memory size, so a hostile size
-// asks for more than the machine has rather than for the host's memory. Tests can make any one
-// allocation fail.
-#include <cstdlib>
-#include <cstring>
+// The far heap and DOS memory blocks, counted against the machine's memory.
+#include "platform/dos_memory.h"
 
-#include "platform/devices_install.h"
+#include <cstdlib>
+
 #include "platform/dos.h"
 #include "platform/dos_errors.h"
 #include "platform/machine.h"
@@ -21,7 +19,7 @@ struct BlockHeader {
 };
 
 BlockHeader*& first_block(Machine& machine) {
-  return reinterpret_cast<BlockHeader*&>(machine.dos.blocks);
+  return reinterpret_cast<BlockHeader*&>(machine.dos_memory.blocks);
 }
 
 void unlink_block(Machine& machine, BlockHeader* header) {
@@ -31,23 +29,23 @@ void unlink_block(Machine& machine, BlockHeader* header) {
     first_block(machine) = header->next;
   }
   if (header->next != nullptr) header->next->previous = header->previous;
-  machine.dos.memory_used -= header->bytes;
+  machine.dos_memory.used -= header->bytes;
 }
 
 void* allocate(uint32_t bytes, bool zero) {
   Machine& machine = current_machine();
   machine_charge(machine, SERVICE_CALL_CLOCKS);
-  DosState& dos = machine.dos;
-  ++dos.allocations;
+  DosMemory& memory = machine.dos_memory;
+  ++memory.allocations;
   uint64_t paragraphs = (uint64_t{bytes} + 15) / 16 * 16;
-  if (dos.allocations == dos.fail_allocation || dos.memory_used + paragraphs > dos.memory_limit) {
-    dos.error_number = DOS_ENOMEM;
+  if (memory.allocations == memory.fail_allocation || memory.used + paragraphs > memory.limit) {
+    dos_fail(machine, DOS_ENOMEM);
     return nullptr;
   }
   size_t total = sizeof(BlockHeader) + static_cast<size_t>(paragraphs);
   void* raw = zero ? std::calloc(1, total) : std::malloc(total);
   if (raw == nullptr) {
-    dos.error_number = DOS_ENOMEM;
+    dos_fail(machine, DOS_ENOMEM);
     return nullptr;
   }
   auto* header = static_cast<BlockHeader*>(raw);
@@ -56,7 +54,7 @@ void* allocate(uint32_t bytes, bool zero) {
   header->next = first_block(machine);
   if (header->next != nullptr) header->next->previous = header;
   first_block(machine) = header;
-  dos.memory_used += paragraphs;
+  memory.used += paragraphs;
   return header + 1;
 }
 
@@ -71,7 +69,17 @@ void release(void* block) {
 
 }  // namespace
 
-void release_program_memory(Machine& machine) {
+void dos_memory_install(Machine& machine, uint64_t bytes) {
+  machine.dos_memory.limit = bytes != 0 ? bytes : 640u * 1024u;
+}
+
+void dos_memory_reset(Machine& machine) {
+  dos_memory_release_all(machine);
+  machine.dos_memory.allocations = 0;
+  machine.dos_memory.fail_allocation = 0;
+}
+
+void dos_memory_release_all(Machine& machine) {
   while (BlockHeader* header = first_block(machine)) {
     unlink_block(machine, header);
     std::free(header);

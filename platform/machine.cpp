@@ -6,10 +6,8 @@
 #include <ctime>
 #include <new>
 
-#include "platform/devices_install.h"
 #include "platform/program_globals.h"
 #include "platform/program_path.h"
-#include "platform/real_time.h"
 
 namespace {
 Machine* g_current = nullptr;
@@ -26,29 +24,60 @@ MachineConfig default_machine_config() {
   return config;
 }
 
+namespace {
+
+// Each device claims its ports and adds its timed sources, once. The order is the order of the
+// bus and of the schedule: at equal times a retrace begins before the timer's interrupt, and a
+// key script, attached after the devices, comes after both.
+void install_devices(Machine& machine, const MachineConfig& config) {
+  vga_install(machine, config.refuses_mode_13h);
+  vga_dac_install(machine);
+  vga_status_install(machine);
+  pit_install(machine);
+  pic_install(machine);
+  sound_blaster_install(machine, config.sound_base);
+  bios_time_install(machine, config.start_ticks);
+  dos_memory_install(machine, config.memory_bytes);
+}
+
+}  // namespace
+
 Machine* create_machine(const MachineConfig& config) {
   Machine* machine = new Machine();
   machine->clock.real = config.real_clock;
-  machine->clock.now = 0;
-  machine->clock.real_start_ns = steady_now_ns();
-  machine->bios_time.tick_count = config.start_ticks % TICKS_PER_DAY;
-  machine->dos.memory_limit = config.memory_bytes != 0 ? config.memory_bytes : 640u * 1024u;
-  machine->vga.refuses_mode_13h = config.refuses_mode_13h;
-  machine->sound.base_port = config.sound_base;
   machine->program_path = config.program_path.empty() ? running_program_path() : config.program_path;
-  machine->dos.pending_scan = -1;
-  machine->dos.ansi.sgr_attribute = -1;
-  machine->pit.last_high_read = -1;
-  install_machine_devices(*machine);
-  power_on_screen(*machine);
+  install_devices(*machine, config);
+  reset_machine(*machine);
   return machine;
+}
+
+void reset_machine(Machine& machine) {
+  clock_reset(machine);
+  cpu_reset(machine);  // before the BIOS fills its vectors
+  pic_reset(machine);
+  pit_reset(machine);
+  vga_reset(machine);
+  vga_dac_reset(machine);
+  vga_status_reset(machine);
+  keyboard_reset(machine);
+  bios_time_reset(machine);
+  dos_console_reset(machine);
+  dos_files_reset(machine);
+  dos_memory_reset(machine);
+  dos_clock_reset(machine);
+  dos_error_reset(machine);
+  sound_blaster_reset(machine);
+  machine.ended = false;
+  machine.exit_status = 0;
+  machine.quit_requested = false;
+  bios_video_power_on(machine);
 }
 
 void destroy_machine(Machine* machine) {
   if (machine == nullptr) return;
   if (g_current == machine) g_current = nullptr;
-  close_all_dos_files(*machine);
-  release_program_memory(*machine);
+  dos_files_close_all(*machine);
+  dos_memory_release_all(*machine);
   delete machine;
 }
 
@@ -64,14 +93,6 @@ Machine& current_machine() {
     std::abort();
   }
   return *g_current;
-}
-
-void install_port_handler(Machine& machine, const PortHandler& handler) {
-  if (machine.bus.count >= PORT_HANDLER_SLOTS) {
-    std::fprintf(stderr, "%s: port bus full\n", program_name());
-    std::abort();
-  }
-  machine.bus.handlers[machine.bus.count++] = handler;
 }
 
 void machine_emit(Machine& machine, MachineEventKind kind, uint32_t value, const uint8_t* data,
@@ -96,8 +117,7 @@ int run_machine_program(Machine& machine, ProgramEntry entry, int argc, char** a
   machine.exit_jump = &exit_jump;
   machine.running = true;
   machine.host_out_of_memory = false;
-  machine.dos.clock_start_ms = dos_time_of_day_ms(machine);
-  machine.dos.clock_last_ms = -1;
+  dos_clock_start(machine);
   if (setjmp(exit_jump) == 0) {
     // The edge of the program's run: a host allocation that fails anywhere below (a front-end
     // serviced at a port access, a recorder's buffer) ends the run here, and the teardown below
@@ -114,8 +134,8 @@ int run_machine_program(Machine& machine, ProgramEntry entry, int argc, char** a
   }
   machine.exit_jump = nullptr;
   machine.running = false;
-  close_all_dos_files(machine);
-  release_program_memory(machine);
+  dos_files_close_all(machine);
+  dos_memory_release_all(machine);
   machine.ended = true;
   if (machine.frontend.on_program_end != nullptr) {
     try {

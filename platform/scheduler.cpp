@@ -1,73 +1,79 @@
-// Machine time and the timed events: retrace starts, timer interrupts and scripted keys. Waits
-// sleep on a real clock and jump on a virtual one.
-#include <algorithm>
-#include <cstdint>
+// The timed sources' table, the service point and the waits. Waits sleep on a real clock and
+// jump on a virtual one.
+#include "platform/scheduler.h"
 
-#include "platform/devices_install.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/interrupts.h"
 #include "platform/machine.h"
+#include "platform/program_path.h"
 #include "platform/real_time.h"
 
 namespace {
 
-constexpr MachineTime NEVER = UINT64_MAX;
-
 int64_t real_ns_of(const Machine& machine, MachineTime t) {
+  // Whole seconds apart from the rest, so the product stays in 64 bits for 584 years.
   uint64_t ns = t / PIT_INPUT_HZ * 1000000000 + t % PIT_INPUT_HZ * 1000000000 / PIT_INPUT_HZ;
   return machine.clock.real_start_ns + static_cast<int64_t>(ns);
 }
 
-MachineTime next_scripted_key_time(const Machine& machine) {
-  const KeyScript& script = machine.script;
-  if (script.next >= script.count || script.keys[script.next].at_prompt) return NEVER;
-  return script.keys[script.next].time;
-}
-
-MachineTime next_event_time(const Machine& machine) {
-  MachineTime t = machine.next_retrace_start;
-  t = std::min(t, machine.pit.next_interrupt);
-  return std::min(t, next_scripted_key_time(machine));
-}
-
-void begin_retrace(Machine& machine) {
-  machine.next_retrace++;
-  machine.last_retrace_start = machine.next_retrace_start;
-  machine.next_retrace_start = retrace_start(machine.next_retrace);
-  machine.retraces++;
-  if (machine.frontend.on_retrace != nullptr) {
-    machine.frontend.on_retrace(machine, machine.frontend.state);
+// The row that fires next; at equal times the one added first.
+int first_due(const Schedule& schedule, MachineTime* at) {
+  if (schedule.count == 0) {
+    *at = NEVER;
+    return -1;
   }
-  if (machine.frontend.poll_input != nullptr) {
-    machine.frontend.poll_input(machine, machine.frontend.state);
-  }
-}
-
-void deliver_scripted_key(Machine& machine) {
-  KeyScript& script = machine.script;
-  machine_push_key(machine, script.keys[script.next].code);
-  script.next++;
-}
-
-// Runs every event due by `until`, earliest first.
-void run_due_events(Machine& machine, MachineTime until) {
-  for (;;) {
-    MachineTime retrace = machine.next_retrace_start;
-    MachineTime irq = machine.pit.next_interrupt;
-    MachineTime key = next_scripted_key_time(machine);
-    MachineTime first = std::min({retrace, irq, key});
-    if (first > until) break;
-    if (first == retrace) {
-      begin_retrace(machine);
-    } else if (first == irq) {
-      pit_reload(machine);
-      pic_raise_irq0(machine);
-    } else {
-      deliver_scripted_key(machine);
+  int first = 0;
+  MachineTime earliest = *schedule.sources[0].next_time;
+  for (int i = 1; i < schedule.count; ++i) {
+    MachineTime t = *schedule.sources[i].next_time;
+    if (t < earliest) {
+      earliest = t;
+      first = i;
     }
+  }
+  *at = earliest;
+  return first;
+}
+
+// Runs every event due by `until`, earliest first; each may raise an interrupt that is taken
+// before the next event.
+void run_due_events(Machine& machine, MachineTime until) {
+  const Schedule& schedule = machine.schedule;
+  for (;;) {
+    MachineTime at;
+    int first = first_due(schedule, &at);
+    if (at > until) break;
+    const TimedSource& source = schedule.sources[first];
+    source.fire(machine, source.state);
     deliver_interrupts(machine);
   }
 }
 
 }  // namespace
+
+void add_timed_source(Machine& machine, const MachineTime* next_time,
+                      void (*fire)(Machine& machine, void* state), void* state) {
+  Schedule& schedule = machine.schedule;
+  if (schedule.count >= TIMED_SOURCE_SLOTS) {
+    std::fprintf(stderr, "%s: no room for another timed source\n", program_name());
+    std::abort();
+  }
+  schedule.sources[schedule.count++] = TimedSource{next_time, fire, state};
+}
+
+void clock_reset(Machine& machine) {
+  machine.clock.now = 0;
+  machine.clock.real_start_ns = steady_now_ns();
+}
+
+MachineTime next_timed_event(const Machine& machine) {
+  MachineTime at;
+  first_due(machine.schedule, &at);
+  return at;
+}
 
 MachineTime machine_now(const Machine& machine) { return machine.clock.now; }
 
@@ -91,7 +97,7 @@ void machine_charge(Machine& machine, MachineTime clocks) {
 // charges, so machine time trails the host clock by at most that work and never drifts.
 void machine_wait_until(Machine& machine, MachineTime target) {
   while (machine.clock.now < target) {
-    MachineTime step = std::min(next_event_time(machine), target);
+    MachineTime step = std::min(next_timed_event(machine), target);
     if (machine.clock.real) {
       int64_t wake = real_ns_of(machine, step);
       if (steady_now_ns() < wake) {
@@ -114,7 +120,3 @@ void machine_wait_until(Machine& machine, MachineTime target) {
     machine_service(machine);
   }
 }
-
-// The next moment anything can change by itself: what a blocked key wait sleeps towards.
-MachineTime machine_next_event(const Machine& machine) { return next_event_time(machine); }
-

@@ -1,20 +1,11 @@
-// Sound Blaster DSP: reset, the AAh answer, the speaker and direct 8-bit output. The card sits
-// at the base port of the machine's config (none when it is 0: its ports stay unmapped).
-//
-// base+06h  write: reset. 1 starts a reset, 0 after at least 3 us ends it and the DSP answers AAh.
-// base+0Ah  read:  read data, the next waiting answer (FFh when none is waiting).
-// base+0Ch  write: command or data byte. read: bit 7 set while the DSP is still taking a byte.
-// base+0Eh  read:  read-buffer status, bit 7 set while an answer is waiting.
-//
-// Commands: 10h direct output (the next byte goes to the DAC), D1h speaker on, D3h speaker off,
-// D8h speaker status (FFh on, 00h off), E1h version (02h, 01h). Others are taken and ignored.
-// A byte written while the DSP is still busy with the previous one is lost, as on the card.
-#include "base/pc.h"
-#include "platform/devices_install.h"
-#include "platform/machine.h"
+// The DSP's ports: its reset handshake, the command bytes and the answers waiting to be read.
 #include "platform/sound_blaster.h"
 
+#include "base/pc.h"
+#include "platform/machine.h"
+
 namespace {
+
 
 constexpr uint8_t VERSION_MAJOR = 0x02;
 constexpr uint8_t VERSION_MINOR = 0x01;
@@ -140,10 +131,18 @@ void dsp_write(Machine& machine, uint16_t port, uint8_t value) {
 
 }  // namespace
 
-void install_sound_blaster_ports(Machine& machine) {
+void sound_blaster_install(Machine& machine, uint16_t base_port) {
+  machine.sound.base_port = base_port;
+  if (base_port == 0) return;
+  uint16_t last = static_cast<uint16_t>(base_port + DSP_PORT_SPAN);
+  install_port_handler(machine, {base_port, last, dsp_read, dsp_write});
+}
+
+void sound_blaster_reset(Machine& machine) {
   SoundBlaster& dsp = machine.sound;
+  dsp.reset_held = false;
+  dsp.reset_raised_at = 0;
+  dsp.busy_until = 0;
+  dsp.samples_sent = 0;
   clear_dsp(dsp);
-  if (dsp.base_port == 0) return;
-  uint16_t last = static_cast<uint16_t>(dsp.base_port + DSP_PORT_SPAN);
-  install_port_handler(machine, {dsp.base_port, last, dsp_read, dsp_write});
 }

@@ -70,7 +70,7 @@ void render_mode_13h(const ScreenState& state, ScreenPicture& out) {
 void capture_screen_state(const Machine& machine, uint64_t refresh, ScreenState& out) {
   const VgaState& vga = machine.vga;
   out.mode = vga.mode;
-  std::memcpy(out.dac, vga.dac, sizeof out.dac);
+  std::memcpy(out.dac, machine.dac.rgb, sizeof out.dac);
   std::memcpy(out.attribute_palette, vga.attribute_palette, sizeof out.attribute_palette);
   if (vga.mode == 0x13) {
     out.cursor_row = out.cursor_column = out.cursor_on = out.blink_on = 0;

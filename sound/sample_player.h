@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/pc.h"
-#include "platform/machine.h"
+#include "platform/dos.h"
 
 struct SamplePlayer {
   uint16_t base_port;

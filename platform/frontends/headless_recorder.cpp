@@ -205,7 +205,7 @@ void on_retrace(Machine& machine, void* state) {
   bool want_stills = recorder.stills != nullptr;
   if (!want_stills && !has_video(recorder)) return;
   ScreenState now;
-  capture_screen_state(machine, machine.retraces, now);
+  capture_screen_state(machine, machine.retrace.begun, now);
   bool changed = !recorder.have_last || !same_screen_state(now, recorder.last_state);
   if (changed) {
     if (has_video(recorder)) {

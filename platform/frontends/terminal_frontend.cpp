@@ -100,7 +100,7 @@ void read_input(Machine& machine, TerminalFrontend& t) {
 
 void on_retrace(Machine& machine, void* state) {
   TerminalFrontend& t = terminal_of(state);
-  capture_screen_state(machine, machine.retraces, t.scratch);
+  capture_screen_state(machine, machine.retrace.begun, t.scratch);
   if (!t.have_state || !same_screen_state(t.scratch, t.state)) {
     std::swap(t.state, t.scratch);
     t.have_state = true;
@@ -173,7 +173,7 @@ TerminalWaitStep plan_terminal_wait(bool dirty, int64_t last_paint_ns, int64_t n
 }
 
 void paint_terminal_now(Machine& machine, TerminalFrontend& terminal) {
-  capture_screen_state(machine, machine.retraces, terminal.state);
+  capture_screen_state(machine, machine.retrace.begun, terminal.state);
   terminal.have_state = true;
   paint(terminal);
   terminal.last_paint_ns = steady_now_ns();

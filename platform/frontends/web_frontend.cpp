@@ -34,7 +34,7 @@ double machine_us(MachineTime time) {
 
 void present(Machine& machine, WebFrontend& page, bool always) {
   ScreenState now;
-  capture_screen_state(machine, machine.retraces, now);
+  capture_screen_state(machine, machine.retrace.begun, now);
   if (!always && page.have_last && same_screen_state(now, page.last_state)) return;
   render_screen_state(now, page.picture);
   const size_t pixels = static_cast<size_t>(page.picture.width) * page.picture.height;

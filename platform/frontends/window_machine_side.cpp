@@ -65,7 +65,7 @@ void on_program_end(Machine& machine, void* state, int) {
   {
     std::lock_guard<std::mutex> hold(w.mailbox.lock);
     closed = w.mailbox.close_requested;
-    w.mailbox.end_refresh = machine.retraces;
+    w.mailbox.end_refresh = machine.retrace.begun;
   }
   // Closing the window leaves the terminal alone.
   if (!closed && w.options.print_final_screen) print_final_screen(machine);
@@ -92,7 +92,7 @@ void post_window_event(WindowFrontend& w, WindowEventCode code) {
 }
 
 void publish_picture(Machine& machine, WindowFrontend& w, bool force) {
-  capture_screen_state(machine, machine.retraces, w.scratch);
+  capture_screen_state(machine, machine.retrace.begun, w.scratch);
   if (!force && w.have_sent && same_screen_state(w.scratch, w.sent)) return;
   {
     std::lock_guard<std::mutex> hold(w.mailbox.lock);

@@ -28,19 +28,19 @@ struct PatternFile {
 
 TEST(HugeBlock, NewBlockIsZeroFilledAndGoesBackOnce) {
   ScopedTestMachine m;
-  const uint64_t used_before = m->dos.memory_used;
+  const uint64_t used_before = m->dos_memory.used;
   HugeBlock block{};
   ASSERT_EQ(alloc_huge(&block, 100000), RESULT_SUCCESS);
   ASSERT_NE(block.base, nullptr);
   EXPECT_EQ(block.data, block.base);
   for (uint32_t i = 0; i < 100000; ++i) ASSERT_EQ(block.data[i], 0) << "byte " << i;
-  EXPECT_GT(m->dos.memory_used, used_before);
+  EXPECT_GT(m->dos_memory.used, used_before);
   free_huge(&block);
   EXPECT_EQ(block.base, nullptr);
   EXPECT_EQ(block.data, nullptr);
-  EXPECT_EQ(m->dos.memory_used, used_before);
+  EXPECT_EQ(m->dos_memory.used, used_before);
   free_huge(&block);  // released already: nothing happens
-  EXPECT_EQ(m->dos.memory_used, used_before);
+  EXPECT_EQ(m->dos_memory.used, used_before);
 }
 
 TEST(HugeBlock, ExhaustedMemoryGivesNoMemoryAndAnEmptyRecord) {
@@ -49,10 +49,10 @@ TEST(HugeBlock, ExhaustedMemoryGivesNoMemoryAndAnEmptyRecord) {
   EXPECT_EQ(alloc_huge(&block, 4u * 1024 * 1024), RESULT_NO_MEMORY) << "more than 640 KiB";
   EXPECT_EQ(block.base, nullptr);
   EXPECT_EQ(block.data, nullptr);
-  const uint64_t used = m->dos.memory_used;
+  const uint64_t used = m->dos_memory.used;
   free_huge(&block);
-  EXPECT_EQ(m->dos.memory_used, used);
-  m->dos.fail_allocation = m->dos.allocations + 1;
+  EXPECT_EQ(m->dos_memory.used, used);
+  m->dos_memory.fail_allocation = m->dos_memory.allocations + 1;
   EXPECT_EQ(alloc_huge(&block, 16), RESULT_NO_MEMORY);
   EXPECT_EQ(block.base, nullptr);
 }
@@ -126,9 +126,9 @@ TEST_P(ReadHugePieces, ReadsInPiecesOfAtMost65520BytesEachBehindThePrevious) {
   HugeBlock block{};
   ASSERT_EQ(alloc_huge(&block, c.count + 16), RESULT_SUCCESS);
   const HugeBlock before = block;
-  const uint32_t reads_before = m->dos.reads;
+  const uint32_t reads_before = m->dos_files.reads;
   EXPECT_EQ(read_huge(handle, &block, c.count), RESULT_SUCCESS);
-  EXPECT_EQ(m->dos.reads - reads_before, c.requests);
+  EXPECT_EQ(m->dos_files.reads - reads_before, c.requests);
   EXPECT_EQ(block.data, before.data);
   EXPECT_EQ(block.base, before.base);
   for (uint32_t i = 0; i < c.count; ++i) ASSERT_EQ(block.data[i], file.bytes[i]) << "byte " << i;
@@ -153,9 +153,9 @@ TEST(ReadHuge, FileEndingEarlyLeavesTheTailOfAFreshBlockZero) {
   ASSERT_EQ(open_read_only(&handle, file.path.c_str()), RESULT_SUCCESS);
   HugeBlock block{};
   ASSERT_EQ(alloc_huge(&block, 140000), RESULT_SUCCESS);
-  const uint32_t reads_before = m->dos.reads;
+  const uint32_t reads_before = m->dos_files.reads;
   EXPECT_EQ(read_huge(handle, &block, 140000), RESULT_SUCCESS);
-  EXPECT_EQ(m->dos.reads - reads_before, 3u) << "requests go on past the end of the file";
+  EXPECT_EQ(m->dos_files.reads - reads_before, 3u) << "requests go on past the end of the file";
   for (uint32_t i = 0; i < 70000; ++i) ASSERT_EQ(block.data[i], file.bytes[i]);
   for (uint32_t i = 70000; i < 140000; ++i) ASSERT_EQ(block.data[i], 0);
   free_huge(&block);
@@ -169,9 +169,9 @@ TEST(ReadHuge, FailingPieceEndsTheReadAndKeepsTheEarlierOnes) {
   ASSERT_EQ(open_read_only(&handle, file.path.c_str()), RESULT_SUCCESS);
   HugeBlock block{};
   ASSERT_EQ(alloc_huge(&block, 140000), RESULT_SUCCESS);
-  m->dos.fail_read = m->dos.reads + 2;
+  m->dos_files.fail_read = m->dos_files.reads + 2;
   EXPECT_EQ(read_huge(handle, &block, 140000), RESULT_READ_FAILED);
-  EXPECT_EQ(m->dos.reads, m->dos.fail_read) << "no request after the failing one";
+  EXPECT_EQ(m->dos_files.reads, m->dos_files.fail_read) << "no request after the failing one";
   for (uint32_t i = 0; i < MAX_READ_PIECE; ++i) ASSERT_EQ(block.data[i], file.bytes[i]);
   for (uint32_t i = MAX_READ_PIECE; i < 140000; ++i) ASSERT_EQ(block.data[i], 0);
   free_huge(&block);

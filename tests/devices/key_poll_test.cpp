@@ -48,7 +48,7 @@ TEST(KeyPoll, KeyCodeZeroIsCarriedAsFFFF) {
 TEST(KeyPoll, ReadKeyWaitsForAKeyThatIsStillToCome) {
   ScopedTestMachine m;
   const MachineTime arrival = machine_now(*m) + clocks_from_ms(500);
-  machine_add_scripted_key(*m, ScriptedKey{false, arrival, 0x1F73});
+  add_scripted_key(m.keys, ScriptedKey{false, arrival, 0x1F73});
   KeyPoll keys{};
   EXPECT_EQ(read_key(keys), 0x73);
   EXPECT_EQ(keys.key_code, 0x1F73);

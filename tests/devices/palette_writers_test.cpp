@@ -22,7 +22,7 @@ class PaletteWriters : public ::testing::TestWithParam<WriterCase> {};
 TEST_P(PaletteWriters, LoadEntriesWithTheirShift) {
   const WriterCase c = GetParam();
   ScopedTestMachine m;
-  std::fill(std::begin(m->vga.dac), std::end(m->vga.dac), 0x2A);
+  std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 0x2A);
   const DisplaySurface surface{};
   const int16_t count = static_cast<int16_t>(c.triples.size() / 3);
   (c.eight_bit ? write_colors_256 : write_colors_64)(surface, c.first, c.triples.data(), count);
@@ -30,13 +30,13 @@ TEST_P(PaletteWriters, LoadEntriesWithTheirShift) {
   for (const auto& [entry, rgb] : c.expected) {
     touched[static_cast<size_t>(entry)] = true;
     for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(m->vga.dac[entry * 3 + k], rgb[static_cast<size_t>(k)])
+      EXPECT_EQ(m->dac.rgb[entry * 3 + k], rgb[static_cast<size_t>(k)])
           << c.name << " entry " << entry << " component " << k;
     }
   }
   for (int entry = 0; entry < 256; ++entry) {
     if (touched[static_cast<size_t>(entry)]) continue;
-    for (int k = 0; k < 3; ++k) ASSERT_EQ(m->vga.dac[entry * 3 + k], 0x2A) << c.name << " entry " << entry;
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(m->dac.rgb[entry * 3 + k], 0x2A) << c.name << " entry " << entry;
   }
 }
 
@@ -55,16 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PaletteWriters, FirstTwoFiftyCountTenWritesTheTopAndThenTheBottom) {
   ScopedTestMachine m;
-  std::fill(std::begin(m->vga.dac), std::end(m->vga.dac), 0);
+  std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 0);
   std::vector<uint8_t> triples;
   for (int i = 0; i < 10; ++i) triples.insert(triples.end(), {uint8_t(i + 1), uint8_t(i + 1), uint8_t(i + 1)});
   write_colors_64(DisplaySurface{}, 250, triples.data(), 10);
   for (int i = 0; i < 10; ++i) {
     const int entry = (250 + i) % 256;
-    EXPECT_EQ(m->vga.dac[entry * 3], i + 1) << "entry " << entry;
+    EXPECT_EQ(m->dac.rgb[entry * 3], i + 1) << "entry " << entry;
   }
-  EXPECT_EQ(m->vga.dac[4 * 3], 0);
-  EXPECT_EQ(m->vga.dac[249 * 3], 0);
+  EXPECT_EQ(m->dac.rgb[4 * 3], 0);
+  EXPECT_EQ(m->dac.rgb[249 * 3], 0);
 }
 
 TEST(PaletteWriters, WholePaletteFromEntryZero) {
@@ -73,16 +73,16 @@ TEST(PaletteWriters, WholePaletteFromEntryZero) {
   for (size_t i = 0; i < triples.size(); ++i) triples[i] = static_cast<uint8_t>(i * 7);
   write_colors_256(DisplaySurface{}, 0, triples.data(), 256);
   for (size_t i = 0; i < triples.size(); ++i) {
-    ASSERT_EQ(m->vga.dac[i], triples[i] >> 2) << "component " << i;
+    ASSERT_EQ(m->dac.rgb[i], triples[i] >> 2) << "component " << i;
   }
 }
 
 TEST(PaletteWriters, NegativeCountWritesNothing) {
   ScopedTestMachine m;
-  std::fill(std::begin(m->vga.dac), std::end(m->vga.dac), 9);
+  std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 9);
   const uint8_t triples[3] = {1, 2, 3};
   write_colors_64(DisplaySurface{}, 0, triples, -1);
-  for (uint8_t value : m->vga.dac) ASSERT_EQ(value, 9);
+  for (uint8_t value : m->dac.rgb) ASSERT_EQ(value, 9);
 }
 
 }  // namespace

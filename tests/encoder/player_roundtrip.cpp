@@ -40,7 +40,7 @@ PlayerRun play_through_decoder(const std::vector<uint8_t>& bytes, int width, int
                                       record.size - FRAME_HEADER_BYTES);
     EXPECT_EQ(decode_frame_chunks(reader, header, body, surface), 0);
     run.pictures.push_back(pixels);
-    run.palettes.emplace_back(machine->vga.dac, machine->vga.dac + 768);
+    run.palettes.emplace_back(machine->dac.rgb, machine->dac.rgb + 768);
   }
   return run;
 }

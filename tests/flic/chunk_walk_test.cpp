@@ -28,7 +28,7 @@ void decode(const Bytes& body, uint16_t chunks, const FlicReader& reader, const 
 }
 
 void fill_dac(Machine& machine, uint8_t value) {
-  std::fill(std::begin(machine.vga.dac), std::end(machine.vga.dac), value);
+  std::fill(std::begin(machine.dac.rgb), std::end(machine.dac.rgb), value);
 }
 
 // A triple per entry whose components say which entry it is meant for.
@@ -61,13 +61,13 @@ TEST_P(ColorPackets, LoadTheNamedEntriesAndNoOthers) {
   for (const auto& [entry, rgb] : c.entries) {
     named[static_cast<size_t>(entry)] = true;
     for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(m->vga.dac[entry * 3 + k], rgb[static_cast<size_t>(k)])
+      EXPECT_EQ(m->dac.rgb[entry * 3 + k], rgb[static_cast<size_t>(k)])
           << c.name << ": entry " << entry << " component " << k;
     }
   }
   for (int e = 0; e < 256; ++e) {
     if (!named[static_cast<size_t>(e)]) {
-      ASSERT_EQ(m->vga.dac[e * 3], 0x3E) << c.name << ": entry " << e << " changed";
+      ASSERT_EQ(m->dac.rgb[e * 3], 0x3E) << c.name << ": entry " << e << " changed";
     }
   }
   EXPECT_TRUE(g.changed().empty()) << "colour chunks draw no pixels";
@@ -98,7 +98,7 @@ TEST(ColorPackets, CountZeroLoadsAll256EntriesFromEntryZero) {
   const Bytes rgb = triples_for(0, 256, 5);
   GuardedSurface g(4, 4);
   decode(chunk(CHUNK_COLOR_64, full_palette_data(rgb)), 1, reader_for(4, 4, 0, 0), g.surface);
-  for (size_t i = 0; i < 768; ++i) ASSERT_EQ(m->vga.dac[i], rgb[i]) << "component " << i;
+  for (size_t i = 0; i < 768; ++i) ASSERT_EQ(m->dac.rgb[i], rgb[i]) << "component " << i;
 }
 
 TEST(ColorPackets, PacketCountAbove32767WritesNothing) {
@@ -109,7 +109,7 @@ TEST(ColorPackets, PacketCountAbove32767WritesNothing) {
   put_bytes(data, {0, 1, 1, 2, 3});
   GuardedSurface g(4, 4);
   decode(chunk(CHUNK_COLOR_64, data), 1, reader_for(4, 4, 0, 0), g.surface);
-  for (uint8_t v : m->vga.dac) ASSERT_EQ(v, 0x3E);
+  for (uint8_t v : m->dac.rgb) ASSERT_EQ(v, 0x3E);
 }
 
 TEST(ChunkWalk, FrameWithoutChunksChangesNothing) {
@@ -119,7 +119,7 @@ TEST(ChunkWalk, FrameWithoutChunksChangesNothing) {
   // The body holds a chunk, but the count says there is none.
   decode(chunk(CHUNK_BLACK, {}), 0, reader_for(4, 4, 0, 0), g.surface);
   EXPECT_TRUE(g.changed().empty());
-  for (uint8_t v : m->vga.dac) ASSERT_EQ(v, 0x3E);
+  for (uint8_t v : m->dac.rgb) ASSERT_EQ(v, 0x3E);
 }
 
 TEST(ChunkWalk, ChunkCountAbove32767DecodesNothing) {
@@ -141,10 +141,10 @@ TEST_P(UnknownChunkType, IsPassedOverByItsSize) {
   const Bytes body = concat({skipped, chunk(CHUNK_COLOR_64, color_data({{7, 1, {9, 8, 7}}}))});
   decode(body, 2, reader_for(4, 2, 0, 0), g.surface);
   EXPECT_TRUE(g.changed().empty());
-  EXPECT_EQ(m->vga.dac[0], 0x3E);
-  EXPECT_EQ(m->vga.dac[7 * 3 + 0], 9);
-  EXPECT_EQ(m->vga.dac[7 * 3 + 1], 8);
-  EXPECT_EQ(m->vga.dac[7 * 3 + 2], 7);
+  EXPECT_EQ(m->dac.rgb[0], 0x3E);
+  EXPECT_EQ(m->dac.rgb[7 * 3 + 0], 9);
+  EXPECT_EQ(m->dac.rgb[7 * 3 + 1], 8);
+  EXPECT_EQ(m->dac.rgb[7 * 3 + 2], 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, UnknownChunkType,
@@ -192,7 +192,7 @@ TEST(ChunkWalk, LastChunkWhoseSizeRunsPastTheFrameStillDecodes) {
                              chunk_sized(778, CHUNK_BLACK, {})});
   ASSERT_EQ(body.size(), 784u);
   decode(body, 2, reader_for(4, 2, 1, 1), g.surface);
-  for (size_t i = 0; i < 768; ++i) ASSERT_EQ(m->vga.dac[i], rgb[i]);
+  for (size_t i = 0; i < 768; ++i) ASSERT_EQ(m->dac.rgb[i], rgb[i]);
   EXPECT_EQ(g.changed(), join({row_of(1, 1, {0, 0, 0, 0}), row_of(1, 2, {0, 0, 0, 0})}));
 }
 
@@ -212,7 +212,7 @@ TEST(ChunkWalk, SizeZeroHandlesTheChunkOnceAndEndsTheWalk) {
   const MachineTime cost_walk = machine_now(*m) - start;
   EXPECT_GE(cost_once, 1024u) << "256 entries of four port writes";
   EXPECT_LT(cost_walk, 2 * cost_once);
-  EXPECT_EQ(m->vga.dac[3], 3) << "entry 1 took its red";
+  EXPECT_EQ(m->dac.rgb[3], 3) << "entry 1 took its red";
   EXPECT_TRUE(g.changed().empty()) << "the chunk behind cannot be found";
 }
 

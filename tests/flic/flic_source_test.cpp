@@ -21,7 +21,7 @@ struct TempFlic {
 
 int open_files(const Machine& machine) {
   int n = 0;
-  for (const DosFile& file : machine.dos.files) n += file.open ? 1 : 0;
+  for (const DosFile& file : machine.dos_files.handles) n += file.open ? 1 : 0;
   return n;
 }
 
@@ -200,7 +200,7 @@ TEST(OpenFlicSource, FailedHeaderReadClosesTheFile) {
   FlicHeaderFields fields;
   TempFlic file(flic_file(fields, {}));
   const int files_before = open_files(*m);
-  m->dos.fail_read = m->dos.reads + 1;
+  m->dos_files.fail_read = m->dos_files.reads + 1;
   FlicReader reader{};
   EXPECT_EQ(open_flic_source_at(&reader, file.path.c_str(), 0), RESULT_READ_FAILED);
   EXPECT_TRUE(all_zero(reader));

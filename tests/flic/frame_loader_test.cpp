@@ -33,13 +33,13 @@ FlicHeaderFields fli(uint16_t frames) {
 
 TEST(LoadNextFrame, EmptyRecordTakesNoMemoryAndLeavesTheFileAtTheNextRecord) {
   Opened o(flic_file(fli(2), {empty_frame(), marker_frame(2)}));
-  const uint32_t allocations = o.m->dos.allocations;
+  const uint32_t allocations = o.m->dos_memory.allocations;
   EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_SUCCESS);
-  EXPECT_EQ(o.m->dos.allocations, allocations);
+  EXPECT_EQ(o.m->dos_memory.allocations, allocations);
   EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_SUCCESS);
   EXPECT_EQ(o.pixel(2, 0), 2);
-  EXPECT_EQ(o.m->dos.allocations, allocations + 1);
-  EXPECT_EQ(o.m->dos.memory_used, 0u) << "the body's block is given back";
+  EXPECT_EQ(o.m->dos_memory.allocations, allocations + 1);
+  EXPECT_EQ(o.m->dos_memory.used, 0u) << "the body's block is given back";
 }
 
 TEST(LoadNextFrame, SizeBelowSixteenReadsOnlyTheHeader) {
@@ -55,7 +55,7 @@ TEST(LoadNextFrame, WrongMagicIsABadFrameAndDrawsNothing) {
   Opened o(flic_file(fli(1), {frame}));
   EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_BAD_FRAME);
   EXPECT_EQ(o.pixel(3, 0), 0);
-  EXPECT_EQ(o.m->dos.memory_used, 0u);
+  EXPECT_EQ(o.m->dos_memory.used, 0u);
 }
 
 TEST(LoadNextFrame, HeaderCutShortByTheEndOfTheFileIsABadFrame) {
@@ -69,7 +69,7 @@ TEST(LoadNextFrame, HeaderCutShortByTheEndOfTheFileIsABadFrame) {
 
 TEST(LoadNextFrame, NoMemoryForTheBodyDrawsNothing) {
   Opened o(flic_file(fli(1), {marker_frame(4)}));
-  o.m->dos.fail_allocation = o.m->dos.allocations + 1;
+  o.m->dos_memory.fail_allocation = o.m->dos_memory.allocations + 1;
   EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_NO_MEMORY);
   EXPECT_EQ(o.pixel(4, 0), 0);
 }
@@ -81,16 +81,16 @@ TEST(LoadNextFrame, BodyLargerThanTheMachineHasIsNoMemory) {
 
 TEST(LoadNextFrame, FailedHeaderReadIsAReadFailure) {
   Opened o(flic_file(fli(1), {marker_frame(4)}));
-  o.m->dos.fail_read = o.m->dos.reads + 1;
+  o.m->dos_files.fail_read = o.m->dos_files.reads + 1;
   EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_READ_FAILED);
 }
 
 TEST(LoadNextFrame, FailedBodyReadGivesTheBlockBackAndDrawsNothing) {
   Opened o(flic_file(fli(1), {marker_frame(4)}));
-  o.m->dos.fail_read = o.m->dos.reads + 2;
+  o.m->dos_files.fail_read = o.m->dos_files.reads + 2;
   EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_READ_FAILED);
   EXPECT_EQ(o.pixel(4, 0), 0);
-  EXPECT_EQ(o.m->dos.memory_used, 0u);
+  EXPECT_EQ(o.m->dos_memory.used, 0u);
 }
 
 TEST(LoadNextFrame, BodyCutShortByTheEndOfTheFileDecodesZeros) {

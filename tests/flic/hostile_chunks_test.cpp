@@ -30,7 +30,7 @@ class HostileChunks : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileChunks, StayInsideTheBodyAndTheSurface) {
   const HostileCase c = GetParam();
   ScopedTestMachine m;
-  std::fill(std::begin(m->vga.dac), std::end(m->vga.dac), 0);
+  std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 0);
   GuardedSurface g(8, 4);
   Bytes buffer = c.body;
   buffer.resize(c.body.size() + 4096, POISON);
@@ -42,7 +42,7 @@ TEST_P(HostileChunks, StayInsideTheBodyAndTheSurface) {
                       g.surface);
   EXPECT_EQ(g.changed(), c.expected);
   EXPECT_TRUE(g.guards_intact());
-  for (uint8_t v : m->vga.dac) ASSERT_NE(v, POISON & 0x3F) << "a colour came from past the body";
+  for (uint8_t v : m->dac.rgb) ASSERT_NE(v, POISON & 0x3F) << "a colour came from past the body";
 }
 
 std::string case_name(const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; }

@@ -110,7 +110,7 @@ TEST_P(MemoryPlaybackSize, UndrawableSizeIsNotAFlicAndClosesTheFile) {
   MemoryPlayback playback{};
   EXPECT_EQ(open_memory_playback(playback, file.path.c_str(), 0), RESULT_NOT_FLIC);
   for (int handle = 5; handle < DOS_HANDLES; ++handle) {
-    EXPECT_FALSE(m->dos.files[handle].open) << "handle " << handle;
+    EXPECT_FALSE(m->dos_files.handles[handle].open) << "handle " << handle;
   }
 }
 

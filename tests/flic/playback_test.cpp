@@ -123,7 +123,7 @@ TEST(WaitForDeadline, KeyArrivingDuringTheWaitEndsItThen) {
   PlaybackDevices devices{};
   ASSERT_EQ(open_playback_devices(devices), RESULT_SUCCESS);
   const MachineTime key_time = machine_now(*m) + clocks_from_ms(40);
-  machine_add_scripted_key(*m, ScriptedKey{false, key_time, 0x1E61});
+  add_scripted_key(m.keys, ScriptedKey{false, key_time, 0x1E61});
   const uint32_t deadline = frame_deadline(100, devices.clock);
   EXPECT_EQ(wait_for_deadline(deadline, devices), RESULT_KEY_PRESSED);
   EXPECT_GE(machine_now(*m), key_time);
@@ -192,9 +192,9 @@ TEST(PlayFlicOnce, PlaysEveryFrameEachWithItsFullInterval) {
 
 TEST(PlayFlicOnce, ZeroFramesReadsNothing) {
   Player p(marker_flic(0));
-  const uint32_t reads = p.m->dos.reads;
+  const uint32_t reads = p.m->dos_files.reads;
   EXPECT_EQ(play_flic_once(p.reader, p.devices), RESULT_SUCCESS);
-  EXPECT_EQ(p.m->dos.reads, reads);
+  EXPECT_EQ(p.m->dos_files.reads, reads);
   EXPECT_TRUE(p.frames_traced().empty());
 }
 
@@ -210,7 +210,7 @@ TEST(PlayFlicOnce, KeyAlreadyWaitingCancelsAfterFrameOne) {
 
 TEST(PlayFlicOnce, KeyDuringPlaybackEndsItInThatFramesWait) {
   Player p(marker_flic(10));
-  machine_add_scripted_key(*p.m, ScriptedKey{false, machine_now(*p.m) + clocks_from_ms(250), 0x1C0D});
+  add_scripted_key(p.m.keys, ScriptedKey{false, machine_now(*p.m) + clocks_from_ms(250), 0x1C0D});
   EXPECT_EQ(play_flic_once(p.reader, p.devices), RESULT_KEY_PRESSED);
   EXPECT_EQ(p.frames_traced(), (std::vector<uint32_t>{1, 2, 3}));
 }
@@ -267,7 +267,7 @@ TEST(FindFrame2Offset, IsFrame1OffsetPlusTheSizeOfFrameOne) {
 
 TEST(FindFrame2Offset, ReadFailureIsPassedOn) {
   Player p(marker_flic(2));
-  p.m->dos.fail_read = p.m->dos.reads + 1;
+  p.m->dos_files.fail_read = p.m->dos_files.reads + 1;
   EXPECT_EQ(find_frame2_offset(p.reader), RESULT_READ_FAILED);
 }
 
@@ -276,7 +276,7 @@ TEST(PlayFlicRepeating, ShowsFrameOneOnceThenCyclesThroughTheRingFrame) {
   std::vector<Bytes> records{marker_frame(1), marker_frame(2), marker_frame(3), marker_frame(1)};
   Player p(flic_file(fli(3), records));
   // 1, then 2 3 ring, 2 3 ring, 2: eight frames, the key in the eighth frame's wait.
-  machine_add_scripted_key(*p.m, ScriptedKey{false, machine_now(*p.m) + clocks_from_ms(750), 0x1C0D});
+  add_scripted_key(p.m.keys, ScriptedKey{false, machine_now(*p.m) + clocks_from_ms(750), 0x1C0D});
   EXPECT_EQ(play_flic_repeating(p.reader, p.devices), RESULT_SUCCESS) << "a key ends it with 0";
   EXPECT_EQ(p.frames_traced(), (std::vector<uint32_t>{1, 2, 3, 4, 2, 3, 4, 2}));
   EXPECT_EQ(p.reader.header.frame2_offset, 128u + static_cast<uint32_t>(records[0].size()));
@@ -285,7 +285,7 @@ TEST(PlayFlicRepeating, ShowsFrameOneOnceThenCyclesThroughTheRingFrame) {
 
 TEST(PlayFlicRepeating, FrameOnesDecodingCountsIntoItsOwnInterval) {
   Player p(marker_flic(2));
-  machine_add_scripted_key(*p.m, ScriptedKey{false, machine_now(*p.m) + clocks_from_ms(150), 0x1C0D});
+  add_scripted_key(p.m.keys, ScriptedKey{false, machine_now(*p.m) + clocks_from_ms(150), 0x1C0D});
   const MachineTime start = machine_now(*p.m);
   EXPECT_EQ(play_flic_repeating(p.reader, p.devices), RESULT_SUCCESS);
   const std::vector<MachineTime> times = p.frame_times();
@@ -296,7 +296,7 @@ TEST(PlayFlicRepeating, FrameOnesDecodingCountsIntoItsOwnInterval) {
 TEST(PlayFlicRepeating, ErrorsArePassedOn) {
   Bytes bytes = marker_flic(2);
   Player p(bytes);
-  p.m->dos.fail_read = p.m->dos.reads + 4;  // frame 2's header on the first pass
+  p.m->dos_files.fail_read = p.m->dos_files.reads + 4;  // frame 2's header on the first pass
   EXPECT_EQ(play_flic_repeating(p.reader, p.devices), RESULT_READ_FAILED);
   EXPECT_EQ(p.frames_traced(), (std::vector<uint32_t>{1}));
 }

@@ -83,8 +83,8 @@ TEST(DosConsole, BreakEndsTheProgramWithCaretC) {
 
 TEST(DosConsole, AKeyWaitThatNoScriptCanAnswerEndsTheRun) {
   ScopedTestMachine m;
-  machine_add_scripted_key(*m, ScriptedKey{true, 0, 0x1C0D});
-  machine_add_scripted_key(*m, ScriptedKey{false, PIT_INPUT_HZ * 5, 0x3920});
+  add_scripted_key(m.keys, ScriptedKey{true, 0, 0x1C0D});
+  add_scripted_key(m.keys, ScriptedKey{false, PIT_INPUT_HZ * 5, 0x3920});
   EXPECT_EQ(run_machine_program(*m, read_forever, 1, nullptr), NO_KEY_EXIT_STATUS);
   auto keys = m.of_kind(MachineEventKind::KEY);
   ASSERT_EQ(keys.size(), 2u);
@@ -151,7 +151,7 @@ TEST(DosFiles, ReadsSeeksAndTheEndOfFile) {
   EXPECT_EQ(dos_read(h, buffer, 16), 2);  // a short read at the end is no error
   EXPECT_EQ(dos_eof(h), 1);
   EXPECT_EQ(dos_read(h, buffer, 16), 0);
-  m->dos.fail_read = m->dos.reads + 1;
+  m->dos_files.fail_read = m->dos_files.reads + 1;
   EXPECT_EQ(dos_read(h, buffer, 1), -1);
   EXPECT_STREQ(dos_error_text(), "Read fault");
   EXPECT_EQ(dos_close(h), 0);
@@ -176,7 +176,7 @@ TEST(DosMemory, BlocksAreZeroedAndCountedAgainstTheMachinesMemory) {
 
 TEST(DosMemory, TheInjectedFailureHitsExactlyThatAllocation) {
   ScopedTestMachine m;
-  m->dos.fail_allocation = 2;
+  m->dos_memory.fail_allocation = 2;
   void* first = dos_far_alloc(16);
   void* second = dos_far_alloc(16);
   void* third = dos_far_alloc(16);
@@ -197,16 +197,16 @@ int leave_memory_and_files(int, char**) {
 TEST(DosMemory, WhatAProgramLeavesGoesBackToDosAtItsExit) {
   ScopedTestMachine m;
   EXPECT_EQ(run_machine_program(*m, leave_memory_and_files, 1, nullptr), 0);
-  EXPECT_EQ(m->dos.memory_used, 0u);
-  EXPECT_EQ(m->dos.blocks, nullptr);
-  EXPECT_FALSE(m->dos.files[5].open);
+  EXPECT_EQ(m->dos_memory.used, 0u);
+  EXPECT_EQ(m->dos_memory.blocks, nullptr);
+  EXPECT_FALSE(m->dos_files.handles[5].open);
 }
 
 TEST(DosClock, TheElapsedClockStepsWithTheTimerTick) {
   ScopedTestMachine m;
-  m->dos.clock_start_ms = dos_elapsed_ms();
+  m->dos_clock.start_ms = dos_elapsed_ms();
   int32_t previous = 0;
-  m->dos.clock_last_ms = -1;
+  m->dos_clock.last_ms = -1;
   for (int i = 0; i < 40; ++i) {
     int32_t now = dos_elapsed_ms();
     if (i > 0) {

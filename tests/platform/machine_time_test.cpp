@@ -51,7 +51,7 @@ int wait_for_one_key(int, char**) {
 constexpr int SPINNING_STATUS = 99;
 void stop_a_spinning_schedule(Machine& machine, void*) {
   uint64_t possible = machine_now(machine) / 17024 + 2;
-  if (machine.retraces > possible) machine_halt(machine, SPINNING_STATUS);
+  if (machine.retrace.begun > possible) machine_halt(machine, SPINNING_STATUS);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ TEST(RetraceSchedule, AKeyScriptedAfterMoreThanAWeekArrivesOnTime) {
   ScopedTestMachine m;
   m->frontend.on_retrace = stop_a_spinning_schedule;
   const MachineTime at = clocks_from_ms(MORE_THAN_A_WEEK_MS);
-  machine_add_scripted_key(*m, ScriptedKey{false, at, 0x3920});
+  add_scripted_key(m.keys, ScriptedKey{false, at, 0x3920});
   EXPECT_EQ(run_machine_program(*m, wait_for_one_key, 1, nullptr), 0);
   EXPECT_EQ(g_key, 0x3920);
   EXPECT_GE(g_key_time, at);

@@ -11,6 +11,7 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/frontends/headless_recorder.h"
+#include "platform/key_script.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"
 
@@ -61,7 +62,9 @@ TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
   ASSERT_TRUE(open_headless_recorder(recorder, options));
   Machine* machine = create_machine(default_machine_config());
   machine->frontend = headless_frontend(recorder);
-  machine_add_scripted_key(*machine, ScriptedKey{false, PIT_INPUT_HZ / 2, 0x3920});
+  KeyScript keys{};
+  attach_key_script(*machine, keys);
+  add_scripted_key(keys, ScriptedKey{false, PIT_INPUT_HZ / 2, 0x3920});
   EXPECT_EQ(run_machine_program(*machine, small_program, 1, nullptr), 5);
   EXPECT_TRUE(close_headless_recorder(recorder, *machine));
   destroy_machine(machine);

@@ -22,8 +22,8 @@ Rgb pixel(const ScreenPicture& p, int x, int y) {
 }
 
 Rgb dac_colour(const Machine& m, int entry) {
-  return {dac_to_8bit(m.vga.dac[entry * 3]), dac_to_8bit(m.vga.dac[entry * 3 + 1]),
-          dac_to_8bit(m.vga.dac[entry * 3 + 2])};
+  return {dac_to_8bit(m.dac.rgb[entry * 3]), dac_to_8bit(m.dac.rgb[entry * 3 + 1]),
+          dac_to_8bit(m.dac.rgb[entry * 3 + 2])};
 }
 
 ScreenPicture render(const Machine& m, uint64_t refresh) {
@@ -132,11 +132,11 @@ TEST(Render, IndexedPictureNamesDacEntries) {
   ASSERT_EQ(p.indices.size(), size_t(720) * 400);
   EXPECT_EQ(p.indices[5 * 720 + 2], 0x3E);  // yellow is DAC entry 3Eh on a VGA
   EXPECT_EQ(p.indices[5 * 720 + 9], 0x00);  // the next cell: black background, entry 0
-  EXPECT_EQ(p.palette[0x3E * 3], dac_to_8bit(m->vga.dac[0x3E * 3]));
+  EXPECT_EQ(p.palette[0x3E * 3], dac_to_8bit(m->dac.rgb[0x3E * 3]));
 
   bios_set_video_mode(0x13);
   video_memory_a000()[7] = 200;
-  m->vga.dac[200 * 3] = m->vga.dac[201 * 3] = 63;
+  m->dac.rgb[200 * 3] = m->dac.rgb[201 * 3] = 63;
   ScreenState graphics;
   capture_screen_state(*m, 0, graphics);
   render_screen_indexed(graphics, p);

@@ -17,7 +17,7 @@ TEST(VgaDac, WriteIndexStepsAfterTheThirdComponentAndKeepsSixBits) {
   const uint8_t values[] = {1, 2, 3, 0xFF, 64, 65};
   for (uint8_t v : values) port_out(0x3C9, v);
   EXPECT_EQ(port_in(0x3C8), 12);
-  const uint8_t* dac = m->vga.dac;
+  const uint8_t* dac = m->dac.rgb;
   EXPECT_EQ(dac[30], 1);
   EXPECT_EQ(dac[31], 2);
   EXPECT_EQ(dac[32], 3);
@@ -43,9 +43,9 @@ TEST(VgaDac, WrapsFromEntry255ToEntry0) {
   ScopedTestMachine m;
   port_out(0x3C8, 255);
   for (uint8_t v : {1, 2, 3, 4, 5, 6}) port_out(0x3C9, v);
-  EXPECT_EQ(m->vga.dac[765], 1);
-  EXPECT_EQ(m->vga.dac[0], 4);
-  EXPECT_EQ(m->vga.dac[2], 6);
+  EXPECT_EQ(m->dac.rgb[765], 1);
+  EXPECT_EQ(m->dac.rgb[0], 4);
+  EXPECT_EQ(m->dac.rgb[2], 6);
 }
 
 TEST(VgaDac, AWholePaletteLoadFromEntry0IsOneEvent) {
@@ -121,7 +121,7 @@ TEST(VgaStatus, PollingOutsideRetraceWaitsForTheNextRetraceStart) {
   while ((port_in(0x3DA) & 8) == 0) {
   }
   MachineTime second = machine_now(*m);
-  EXPECT_EQ(second, retrace_start(m->next_retrace - 1));
+  EXPECT_EQ(second, retrace_start(m->retrace.next - 1));
   EXPECT_NEAR(double(second - first), 1193180.0 / 70.086, 2.0);
   EXPECT_NEAR(double(end - first), double(RETRACE_PULSE_CLOCKS), 2.0);
 }
@@ -133,20 +133,20 @@ TEST(BiosVideo, ModeSetsClearTheScreenAndLoadTheirPalettes) {
   EXPECT_EQ(bios_get_video_mode(), 0x13);
   EXPECT_EQ(video_memory_a000()[100], 0);
   // Entry 32 of the mode-13h palette is pure blue, 39 a red with a touch of blue.
-  EXPECT_EQ(m->vga.dac[32 * 3 + 2], 63);
-  EXPECT_EQ(m->vga.dac[32 * 3], 0);
-  EXPECT_EQ(m->vga.dac[39 * 3], 63);
-  EXPECT_EQ(m->vga.dac[39 * 3 + 2], 16);
-  EXPECT_EQ(m->vga.dac[31 * 3], 63);  // the last grey is white
+  EXPECT_EQ(m->dac.rgb[32 * 3 + 2], 63);
+  EXPECT_EQ(m->dac.rgb[32 * 3], 0);
+  EXPECT_EQ(m->dac.rgb[39 * 3], 63);
+  EXPECT_EQ(m->dac.rgb[39 * 3 + 2], 16);
+  EXPECT_EQ(m->dac.rgb[31 * 3], 63);  // the last grey is white
   bios_set_video_mode(0x03);
   EXPECT_EQ(bios_get_video_mode(), 0x03);
   EXPECT_EQ(video_memory_b800()[0], ' ');
   EXPECT_EQ(video_memory_b800()[1], 0x07);
   // Text colour 7 goes through attribute register 7 to DAC entry 7: light grey.
-  EXPECT_EQ(m->vga.dac[7 * 3], 42);
+  EXPECT_EQ(m->dac.rgb[7 * 3], 42);
   // Colour 15 goes through register 3Fh: white.
   EXPECT_EQ(m->vga.attribute_palette[15], 0x3F);
-  EXPECT_EQ(m->vga.dac[0x3F * 3], 63);
+  EXPECT_EQ(m->dac.rgb[0x3F * 3], 63);
 }
 
 TEST(BiosVideo, AnAdapterWithoutMode13hKeepsItsMode) {

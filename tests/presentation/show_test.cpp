@@ -74,16 +74,16 @@ ShowRun run_show(const ShowSetup& setup) {
   config.program_path = setup.program;
   config.refuses_mode_13h = setup.refuses_mode_13h;
   ScopedTestMachine m(config);
-  m->dos.fail_allocation = setup.fail_allocation;
-  for (const ScriptedKey& k : setup.keys) machine_add_scripted_key(*m, k);
+  m->dos_memory.fail_allocation = setup.fail_allocation;
+  for (const ScriptedKey& k : setup.keys) add_scripted_key(m.keys, k);
   char* argv[] = {config.program_path.data(), nullptr};
   ShowRun run;
   run.status = run_machine_program(*m, setup.entry, 1, argv);
   run.transcript = m.console_text();
   run.screen = text_screen_utf8(*m);
   run.events = m.state.events;
-  run.reads = m->dos.reads;
-  run.allocations = m->dos.allocations;
+  run.reads = m->dos_files.reads;
+  run.allocations = m->dos_memory.allocations;
   return run;
 }
 

@@ -42,7 +42,7 @@ std::string fli_header_with_empty_frames(uint16_t frames) {
 
 int open_files(const Machine& m) {
   int n = 0;
-  for (const DosFile& f : m.dos.files) n += f.open;
+  for (const DosFile& f : m.dos_files.handles) n += f.open;
   return n;
 }
 
@@ -54,7 +54,7 @@ TEST(AnimationStage, ThePreReadPassReadsTheWholeFileIn64000BytePieces) {
   bios_set_video_mode(0x13);
   EXPECT_EQ(run_animation_stage(path.c_str()), -3);
   // 16 pieces of 64,000 bytes, one of 55,022, then the end of the file; then the flic header.
-  EXPECT_EQ(m->dos.reads, 17u + 1u);
+  EXPECT_EQ(m->dos_files.reads, 17u + 1u);
   EXPECT_EQ(open_files(*m), 0);
   EXPECT_EQ(bios_get_video_mode(), 0x13);
   unlink(path.c_str());
@@ -63,7 +63,7 @@ TEST(AnimationStage, ThePreReadPassReadsTheWholeFileIn64000BytePieces) {
 TEST(AnimationStage, AKeyDuringPlaybackEndsItWithEverythingClosed) {
   std::string path = temp_program(128 + 16 * 501, fli_header_with_empty_frames(500));
   ScopedTestMachine m;
-  machine_add_scripted_key(*m, ScriptedKey{false, PIT_INPUT_HZ * 3, 0x3920});
+  add_scripted_key(m.keys, ScriptedKey{false, PIT_INPUT_HZ * 3, 0x3920});
   bios_set_video_mode(0x13);
   EXPECT_EQ(run_animation_stage(path.c_str()), -10);
   EXPECT_EQ(open_files(*m), 0);
@@ -91,7 +91,7 @@ TEST(AnimationStage, WithoutMode13hNothingOfTheFileIsRead) {
   config.refuses_mode_13h = true;
   ScopedTestMachine m(config);
   EXPECT_EQ(run_animation_stage(path.c_str()), -7);
-  EXPECT_EQ(m->dos.reads, 0u);
+  EXPECT_EQ(m->dos_files.reads, 0u);
   EXPECT_EQ(open_files(*m), 0);
   unlink(path.c_str());
 }
@@ -100,5 +100,5 @@ TEST(AnimationStage, AProgramPathThatCannotBeOpenedReadsNothingAndFailsTheOpen) 
   ScopedTestMachine m;
   bios_set_video_mode(0x13);
   EXPECT_EQ(run_animation_stage("/nonexistent/glimmerhold"), -5);
-  EXPECT_EQ(m->dos.reads, 0u);
+  EXPECT_EQ(m->dos_files.reads, 0u);
 }

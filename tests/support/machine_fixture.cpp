@@ -15,6 +15,7 @@ ScopedTestMachine::ScopedTestMachine(const MachineConfig& config) {
   state.machine = create_machine(config);
   state.machine->frontend.state = &state;
   state.machine->frontend.on_event = record;
+  attach_key_script(*state.machine, keys);
   state.previous = make_machine_current(state.machine);
 }
 

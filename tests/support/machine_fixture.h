@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_script.h"
 #include "platform/machine.h"
 
 struct RecordedEvent {
@@ -32,4 +33,5 @@ struct ScopedTestMachine {
   std::string console_text() const;
 
   TestMachine state;
+  KeyScript keys{};  // attached to the machine: add_scripted_key(m.keys, ...)
 };

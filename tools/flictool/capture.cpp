@@ -15,6 +15,7 @@
 #include "flic/animation_offset.h"
 #include "platform/frontends/bios_key_table.h"
 #include "platform/frontends/headless_recorder.h"
+#include "platform/key_script.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
 #include "platform/real_time.h"
@@ -353,7 +354,9 @@ int flictool_capture(int argc, char** argv) {
   config.program_path = absolute_path(args.program);
   // The machine before the recording: memory the host refuses here leaves nothing behind.
   Machine* machine = create_machine(config);
-  for (int i = 0; i < args.key_count; ++i) machine_add_scripted_key(*machine, args.keys[i]);
+  KeyScript script{};
+  attach_key_script(*machine, script);
+  for (int i = 0; i < args.key_count; ++i) add_scripted_key(script, args.keys[i]);
   HeadlessRecorder recorder{};
   if (!open_headless_recorder(recorder, args.options)) {
     destroy_machine(machine);

@@ -1,18 +1,14 @@
-// 8253 timer channel 0: command port 43h, data port 40h, input 1,193,180 Hz. Its output raises
-// IRQ 0 once per period. A latched reading whose high byte equals the previous one waits until
-// the count has moved on, so polling the chip costs no host time.
-//
-// 43h command: bits 7-6 channel (0 only), 5-4 access (00 latch, 01 low, 10 high, 11 low/high),
-//              3-1 mode, 0 BCD (ignored).
-// 40h data:    writes load the divisor (0 means 65536); reads give the latched or live count.
+// The 8253's channel 0: its count at any machine time, the command and data ports, and the
+// period that raises IRQ 0.
+#include "platform/pit_8253.h"
+
 #include "base/pc.h"
-#include "platform/devices_install.h"
 #include "platform/machine.h"
 
 namespace {
 
 
-uint32_t count_at(const PitChannel& pit, MachineTime t) {
+uint32_t count_at(const Pit8253& pit, MachineTime t) {
   uint64_t elapsed = (t - pit.count_start) % pit.divisor;
   if (pit.mode == 3) {
     uint32_t half = pit.divisor / 2 == 0 ? 1 : pit.divisor / 2;
@@ -24,7 +20,7 @@ uint32_t count_at(const PitChannel& pit, MachineTime t) {
 uint8_t high_byte(uint32_t count) { return static_cast<uint8_t>((count >> 8) & 0xFF); }
 
 // The first moment after `t` at which the count's high byte differs from its value at `t`.
-MachineTime next_high_byte_change(const PitChannel& pit, MachineTime t) {
+MachineTime next_high_byte_change(const Pit8253& pit, MachineTime t) {
   uint8_t high = high_byte(count_at(pit, t));
   MachineTime probe = t;
   for (int i = 0; i < 8; ++i) {
@@ -38,7 +34,7 @@ MachineTime next_high_byte_change(const PitChannel& pit, MachineTime t) {
 }
 
 void latch(Machine& machine) {
-  PitChannel& pit = machine.pit;
+  Pit8253& pit = machine.pit;
   if (pit.last_high_read >= 0 && high_byte(count_at(pit, machine.clock.now)) == pit.last_high_read) {
     machine_wait_until(machine, next_high_byte_change(pit, machine.clock.now));
   }
@@ -48,7 +44,7 @@ void latch(Machine& machine) {
 }
 
 void command(Machine& machine, uint8_t value) {
-  PitChannel& pit = machine.pit;
+  Pit8253& pit = machine.pit;
   if ((value >> 6) != 0) return;  // only channel 0 is wired to anything here
   uint8_t access = (value >> 4) & 3;
   if (access == 0) {
@@ -64,7 +60,7 @@ void command(Machine& machine, uint8_t value) {
 }
 
 void load_divisor(Machine& machine, uint32_t divisor) {
-  PitChannel& pit = machine.pit;
+  Pit8253& pit = machine.pit;
   pit.divisor = divisor == 0 ? 65536 : divisor;
   pit.count_start = machine.clock.now;
   pit.next_interrupt = machine.clock.now + pit.divisor;
@@ -72,7 +68,7 @@ void load_divisor(Machine& machine, uint32_t divisor) {
 }
 
 void data_write(Machine& machine, uint8_t value) {
-  PitChannel& pit = machine.pit;
+  Pit8253& pit = machine.pit;
   if (pit.access == 1) {
     load_divisor(machine, value);
   } else if (pit.access == 2) {
@@ -87,7 +83,7 @@ void data_write(Machine& machine, uint8_t value) {
 }
 
 uint8_t data_read(Machine& machine) {
-  PitChannel& pit = machine.pit;
+  Pit8253& pit = machine.pit;
   uint16_t value =
       pit.latched ? pit.latch_value : static_cast<uint16_t>(count_at(pit, machine.clock.now));
   bool high = pit.access == 2;
@@ -112,18 +108,26 @@ void pit_write(Machine& machine, uint16_t port, uint8_t value) {
   if (port == PIT_COMMAND_PORT) command(machine, value);
 }
 
+// The period that just ended raises IRQ 0; the next one starts where it stopped.
+void period_ended(Machine& machine, void*) {
+  machine.pit.next_interrupt += machine.pit.divisor;
+  pic_raise_irq0(machine);
+}
+
 }  // namespace
 
-// The period that just ended: the next one starts where it stopped.
-void pit_reload(Machine& machine) { machine.pit.next_interrupt += machine.pit.divisor; }
+void pit_install(Machine& machine) {
+  install_port_handler(machine, {PIT_CHANNEL0_PORT, PIT_COMMAND_PORT, pit_read, pit_write});
+  add_timed_source(machine, &machine.pit.next_interrupt, period_ended, nullptr);
+}
 
-void install_timer_ports(Machine& machine) {
-  PitChannel& pit = machine.pit;
+void pit_reset(Machine& machine) {
+  Pit8253& pit = machine.pit;
+  pit = Pit8253{};
   pit.mode = 3;
   pit.access = 3;
   pit.divisor = 65536;
   pit.count_start = 0;
   pit.next_interrupt = 65536;
   pit.last_high_read = -1;
-  install_port_handler(machine, {PIT_CHANNEL0_PORT, PIT_COMMAND_PORT, pit_read, pit_write});
 }

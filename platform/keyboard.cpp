@@ -1,9 +1,9 @@
-// The BIOS keyboard buffer and INT 16h functions 00h and 01h. Keys come from the front-end (or a
-// script) as scan code and character, the way the keyboard interrupt stores them.
+// The keyboard buffer, the waits for a key and INT 16h.
+#include "platform/keyboard.h"
+
 #include <cstdio>
 
 #include "platform/bios.h"
-#include "platform/devices_install.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
 
@@ -22,14 +22,6 @@ uint16_t take_key(Machine& machine) {
   return code;
 }
 
-bool take_prompt_key(Machine& machine) {
-  KeyScript& script = machine.script;
-  if (script.next >= script.count || !script.keys[script.next].at_prompt) return false;
-  machine_push_key(machine, script.keys[script.next].code);
-  script.next++;
-  return true;
-}
-
 [[noreturn]] void no_key_can_come(Machine& machine) {
   std::fprintf(stderr,
                "%s: the program waits for a key at %.1f ms and no key can come\n", program_name(),
@@ -37,7 +29,47 @@ bool take_prompt_key(Machine& machine) {
   machine_halt(machine, NO_KEY_EXIT_STATUS);
 }
 
+// Blocks until a key is in the buffer: from the typist, the front-end, or a real wait.
+void wait_for_key(Machine& machine) {
+  while (buffer_empty(machine.keyboard)) {
+    const KeyTypist& typist = machine.typist;
+    if (typist.type_at_wait != nullptr && typist.type_at_wait(machine, typist.state)) break;
+    if (machine.frontend.supply_key != nullptr &&
+        machine.frontend.supply_key(machine, machine.frontend.state)) {
+      machine_service(machine);
+      continue;
+    }
+    MachineTime scripted = typist.next_key != nullptr ? *typist.next_key : NEVER;
+    if (machine.clock.real) {
+      // Sleep towards the next thing that can happen; retraces take the front-end's input.
+      machine_wait_until(machine, next_timed_event(machine));
+      continue;
+    }
+    if (scripted == NEVER && machine.frontend.poll_input == nullptr) no_key_can_come(machine);
+    if (scripted == NEVER) {
+      machine.frontend.poll_input(machine, machine.frontend.state);
+      if (buffer_empty(machine.keyboard)) no_key_can_come(machine);
+      continue;
+    }
+    machine_wait_until(machine, scripted);
+  }
+}
+
+void idle_after_empty_poll(Machine& machine) {
+  KeyboardState& keyboard = machine.keyboard;
+  MachineTime now = machine.clock.now;
+  bool tight = keyboard.polled_empty && now - keyboard.last_empty_poll < LOOP_CLOCKS;
+  keyboard.polled_empty = true;
+  keyboard.last_empty_poll = now;
+  if (tight) {
+    machine_wait_until(machine, now + IDLE_CLOCKS);
+    keyboard.last_empty_poll = machine.clock.now;
+  }
+}
+
 }  // namespace
+
+void keyboard_reset(Machine& machine) { machine.keyboard = KeyboardState{}; }
 
 bool machine_push_key(Machine& machine, uint16_t code) {
   KeyboardState& keyboard = machine.keyboard;
@@ -48,48 +80,6 @@ bool machine_push_key(Machine& machine, uint16_t code) {
   return true;
 }
 
-void machine_add_scripted_key(Machine& machine, const ScriptedKey& key) {
-  KeyScript& script = machine.script;
-  if (script.count < KEY_SCRIPT_SLOTS) script.keys[script.count++] = key;
-}
-
-void wait_for_key(Machine& machine) {
-  while (buffer_empty(machine.keyboard)) {
-    if (take_prompt_key(machine)) break;
-    if (machine.frontend.supply_key != nullptr &&
-        machine.frontend.supply_key(machine, machine.frontend.state)) {
-      machine_service(machine);
-      continue;
-    }
-    const KeyScript& script = machine.script;
-    bool timed_key_coming = script.next < script.count && !script.keys[script.next].at_prompt;
-    if (machine.clock.real) {
-      // Sleep towards the next thing that can happen; retraces take the front-end's input.
-      machine_wait_until(machine, machine_next_event(machine));
-      continue;
-    }
-    if (!timed_key_coming && machine.frontend.poll_input == nullptr) no_key_can_come(machine);
-    if (!timed_key_coming) {
-      machine.frontend.poll_input(machine, machine.frontend.state);
-      if (buffer_empty(machine.keyboard)) no_key_can_come(machine);
-      continue;
-    }
-    machine_wait_until(machine, script.keys[script.next].time);
-  }
-}
-
-void idle_after_empty_poll(Machine& machine) {
-  DosState& dos = machine.dos;
-  MachineTime now = machine.clock.now;
-  bool tight = dos.polled_empty && now - dos.last_empty_poll < LOOP_CLOCKS;
-  dos.polled_empty = true;
-  dos.last_empty_poll = now;
-  if (tight) {
-    machine_wait_until(machine, now + IDLE_CLOCKS);
-    dos.last_empty_poll = machine.clock.now;
-  }
-}
-
 bool bios_key_waiting(uint16_t* code) {
   Machine& machine = current_machine();
   machine_charge(machine, SERVICE_CALL_CLOCKS);
@@ -97,7 +87,7 @@ bool bios_key_waiting(uint16_t* code) {
     idle_after_empty_poll(machine);
     if (buffer_empty(machine.keyboard)) return false;
   }
-  machine.dos.polled_empty = false;
+  machine.keyboard.polled_empty = false;
   if (code != nullptr) *code = machine.keyboard.ring[machine.keyboard.head];
   return true;
 }
@@ -106,7 +96,7 @@ uint16_t bios_read_key() {
   Machine& machine = current_machine();
   machine_charge(machine, SERVICE_CALL_CLOCKS);
   wait_for_key(machine);
-  machine.dos.polled_empty = false;
+  machine.keyboard.polled_empty = false;
   uint16_t code = take_key(machine);
   machine_emit(machine, MachineEventKind::KEY, code, nullptr, 0);
   return code;

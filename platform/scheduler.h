@@ -1,0 +1,46 @@
+#pragma once
+// Machine time and its timed sources. A device that changes by itself at known machine times
+// (the retrace, the timer's output, a key script) adds one row when it is installed: a pointer
+// to its own field that says when it next fires, and what firing does. The virtual clock jumps
+// straight to the smallest of them; the real clock sleeps towards it.
+#include <cstdint>
+
+#include "platform/machine_time.h"
+
+struct Machine;
+
+constexpr MachineTime NEVER = UINT64_MAX;
+constexpr int TIMED_SOURCE_SLOTS = 8;
+
+struct TimedSource {
+  const MachineTime* next_time;  // the source's own field; NEVER while nothing is coming
+  void (*fire)(Machine& machine, void* state);  // runs the event and moves *next_time on
+  void* state;                                  // handed to `fire`
+};
+
+// Sources due at the same time fire in the order they were added.
+struct Schedule {
+  TimedSource sources[TIMED_SOURCE_SLOTS];
+  int count;
+};
+
+struct ClockState {
+  bool real;
+  MachineTime now;
+  int64_t real_start_ns;
+};
+
+// A row for good: devices add theirs when they are installed, a key script when it is attached.
+void add_timed_source(Machine& machine, const MachineTime* next_time,
+                      void (*fire)(Machine& machine, void* state), void* state);
+// Machine time back to 0; on a real clock, 0 is now.
+void clock_reset(Machine& machine);
+// The next moment anything can change by itself: what a blocked key wait sleeps towards.
+MachineTime next_timed_event(const Machine& machine);
+
+// Service points: charge the cost of the program's own work, deliver due events and interrupts.
+void machine_charge(Machine& machine, MachineTime clocks);
+void machine_service(Machine& machine);
+// Waits until machine time reaches `target`: sleeps on a real clock, jumps on a virtual one.
+void machine_wait_until(Machine& machine, MachineTime target);
+MachineTime machine_now(const Machine& machine);
