@@ -116,11 +116,13 @@ void append_sixel_image(const IndexedPicture& picture, const PixelScale& scale,
   for (int band = 0; band < height; band += BAND) {
     int count = 0;
     for (int k = 0; k < BAND && band + k < height; ++k) {
-      int sy = scale.source_row[size_t(part.y + band + k)];
+      int y = part.y + band + k;
+      int sy = scale.source_row[size_t(y)];
       const uint8_t* line = picture.pixels + size_t(sy) * picture.width;
       uint8_t bit = static_cast<uint8_t>(1 << k);
+      const int* columns = scale.source_column.data() + part.x;
       for (int x = 0; x < width; ++x) {
-        int r = reg[line[scale.source_column[size_t(part.x + x)]]];
+        int r = reg[line[columns[x]]];
         work.bits[size_t(r) * width + x] |= bit;
         if (work.first[r] < 0) {
           work.first[r] = x;

@@ -67,10 +67,12 @@ void set_up_pixels(TerminalFrontend& t, bool forced, TerminalGraphics forced_kin
     t.pixels.limit_height = answers.sixel_height;
   }
   place_terminal_pixels(t.pixels, t.size.columns, t.size.rows);
-  // Every way out takes the picture off the screen first, so nothing of it stays over the text.
+  // Every way out takes the picture off the screen first, so nothing of it stays over the text,
+  // and homes the cursor, so that on a terminal without an alternate screen the credits start
+  // on a line of their own.
   std::string leave;
   if (kind == TerminalGraphics::KITTY) append_kitty_delete(KITTY_PICTURE_ID, leave);
-  leave += "\x1b[2J";
+  leave += "\x1b[2J\x1b[H";
   set_terminal_leave_extra(leave.c_str());
 }
 

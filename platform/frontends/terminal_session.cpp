@@ -20,10 +20,11 @@ namespace {
 // Alternate screen (saving the cursor), no autowrap, hidden cursor, blinking underline cursor
 // like the VGA's, and a cleared screen.
 const char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[3 q\x1b[0m\x1b[2J";
-// Ends any half-sent synchronized update and resets colours; then whatever the front-end put
-// on the screen besides characters is taken off; then autowrap, cursor shape and visibility
-// are reset and the alternate screen left.
-const char LEAVE_SCREEN_START[] = "\x1b[?2026l\x1b[0m";
+// Ends a half-sent image string (an ST on its own does nothing), any half-sent synchronized
+// update, and resets colours; then whatever the front-end put on the screen besides characters
+// is taken off; then autowrap, cursor shape and visibility are reset and the alternate screen
+// left.
+const char LEAVE_SCREEN_START[] = "\x1b\\\x1b[?2026l\x1b[0m";
 const char LEAVE_SCREEN_END[] = "\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
 constexpr size_t LEAVE_EXTRA_BYTES = 128;
 char g_leave_extra[LEAVE_EXTRA_BYTES];

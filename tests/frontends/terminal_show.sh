@@ -2,7 +2,8 @@
 # The show in a terminal, run inside tmux: the prompt appears in 24-bit colour (in the 256-colour
 # cube or the 16 console colours where TERM and COLORTERM say no more; the plain run for
 # TERM=dumb), a key goes on,
-# the credits are left on the normal screen at the end; the picture follows a resize; Ctrl+C at
+# the animation is half blocks (tmux passes no images on), the credits are left on the normal
+# screen at the end; the picture follows a resize; Ctrl+C at
 # the prompt breaks the program, SIGTERM kills it and a crash ends it, and every way the
 # terminal's settings (stty -g) are what they were before; stopped (SIGTSTP, SIGTTIN, SIGTTOU)
 # the show gives the terminal back and stands still until continued, then takes it again and
@@ -70,8 +71,9 @@ tmux_ capture-pane -e -p -t run | grep -q '38;2;' || fail "no 24-bit colour in t
 [ "$(tmux_ display -p -t run '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
 tmux_ send-keys -t run Space
 wait_for 5 eval '! screen_has "Hit Something"' || fail "the key did not get past the prompt"
-sleep 3
-tmux_ send-keys -t run x  # ends the animation, when there is one
+# tmux 3.3 passes no sixel or kitty images on: the animation stays half blocks.
+wait_for 10 screen_has "▀" || fail "the animation shows no half blocks"
+tmux_ send-keys -t run x  # ends the animation
 wait_for 25 finished show || fail "the show did not end"
 [ "$(cat show.status)" = 0 ] || fail "exit status $(cat show.status)"
 settings_kept show

@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # The show in a real sixel terminal: Debian's xterm as a VT340 (xterm -ti vt340) on an Xvfb
-# display of its own. The program finds sixel graphics by asking the terminal; screenshots of
-# the window during the animation, brought back to 320x200, match the headless recorder's still
-# of the same moment within RMS_LIMIT (the best-matching still among them all, and at least
-# MATCHES_NEEDED of SHOTS screenshots: one caught while xterm draws an image may fall between two
-# pictures). At the end the picture is gone from the window, the terminal's settings are as they
-# were and the status is 0.
-# usage: xterm_show.sh GLIMMERHOLD FLICTOOL PIXEL_SHOT_MATCH WORKDIR
+# display of its own. The program finds sixel graphics by asking the terminal. Screenshots of the
+# window during the animation, brought back to 320x200, match the headless recorder's still of
+# the same moment: the best of the stills from 1.5 s before the screenshot to 0.5 s after it
+# (the show runs on the real clock in xterm) within RMS_LIMIT, for at least MATCHES_NEEDED of the
+# screenshots (one taken while xterm draws an image may fall between two pictures).
+# Three runs in one window, each through a job-control shell:
+#   show   Ctrl+Z in the animation gives the terminal back with the picture gone; continued, the
+#          show repaints and goes on; x ends the animation; at the end status 0, nothing of the
+#          picture left over the credits;
+#   term   SIGTERM in the animation;
+#   crash  SIGSEGV in the animation.
+# Every way, the terminal's settings (stty -g) are what they were before.
+# usage: xterm_show.sh GLIMMERHOLD FLICTOOL PIXEL_SHOT_MATCH JOB_SHELL WORKDIR
 set -u
-GLIMMERHOLD=$1 FLICTOOL=$2 MATCH=$3 WORK=$4
+GLIMMERHOLD=$1 FLICTOOL=$2 MATCH=$3 JOB_SHELL=$4 WORK=$5
 SKIP=77
 # Sixel percents through xterm's 8-bit colours differ from the DAC's 8-bit colours by a level or
 # two (measured here: 0.05 to 0.18); one wrong pixel in a hundred costs about 10.
 RMS_LIMIT=2
-SHOTS=8 MATCHES_NEEDED=6
+MATCHES_NEEDED=6  # of 8
+BEFORE_US=1500000 AFTER_US=500000
+# The picture's place is left when less than this share of it (percent) is coloured.
+LEFTOVER_LIMIT=0.5
 COLUMNS_=100 ROWS_=40
 
 for tool in xterm Xvfb xdotool import; do
@@ -30,11 +39,13 @@ wait_for() {
   local end=$((SECONDS + limit))
   until "$@"; do
     [ $SECONDS -ge $end ] && return 1
-    sleep 0.2
+    sleep 0.1
   done
 }
 
 "$FLICTOOL" capture ref --program "$GLIMMERHOLD" --key prompt:space >/dev/null || fail "headless capture"
+# Stills are named by the machine time in microseconds they were shown at.
+ls ref/stills | sed 's/\.png$//' >stills.txt
 
 Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>display.txt 2>xvfb.log &
 pids+=($!)
@@ -44,47 +55,110 @@ export DISPLAY=":$(cat display.txt)"
 cat >run.sh <<RUN
 #!/usr/bin/env bash
 cd "$WORK"
-stty -g >before
-GLIMMERHOLD_FRONTEND=terminal "$GLIMMERHOLD" 2>show.err
-echo \$? >status
-stty -g >after
+tty >tty.txt
+for run in show term crash; do
+  while [ ! -e \$run.go ]; do sleep 0.1; done
+  printf '\\033[H\\033[2J'
+  mkdir -p \$run
+  stty -g >\$run.before
+  date +%s%N >\$run.start
+  GLIMMERHOLD_FRONTEND=terminal "$JOB_SHELL" "$WORK/\$run" "$GLIMMERHOLD" 2>\$run.err
+  stty -g >\$run.after
+  touch \$run.done
+done
 sleep 120
 RUN
 chmod +x run.sh
-# No border inside the window: the screenshot of the window is the text area.
+# No border inside the window: the screenshot of the window is the text area. No alternate
+# screen either (titeInhibit), as in terminals that have none: whatever of a picture the program
+# leaves behind stays in sight.
 xterm -ti vt340 -b 0 -geometry ${COLUMNS_}x${ROWS_}+0+0 -xrm 'XTerm*allowSendEvents: true' \
-  -e ./run.sh 2>xterm.err &
+  -xrm 'XTerm*titeInhibit: true' -e ./run.sh 2>xterm.err &
 pids+=($!)
 window() { xdotool search --class XTerm 2>/dev/null | head -1; }
 have_window() { [ -n "$(window)" ]; }
 wait_for 10 have_window || fail "no xterm window"
 wid=$(window)
+wait_for 10 test -s tty.txt || fail "the window runs no shell"
 shot() { import -window "$wid" "png:$1" 2>/dev/null; }
-# The key waits in the keyboard buffer for the prompt.
-sleep 1
-xdotool key --window "$wid" space 2>/dev/null
+leftover() {
+  shot "$1" || fail "screenshot $1"
+  local left
+  left=$("$MATCH" --leftover "$1" $COLUMNS_ $ROWS_) || fail "$1: $left"
+  awk -v l="$left" -v limit=$LEFTOVER_LIMIT 'BEGIN { exit !(l < limit) }' ||
+    fail "$2: $left % of the picture's place is still coloured"
+  echo "$2: $left % of the picture's place coloured"
+}
+settings_kept() {
+  cmp -s "$1.before" "$2" || fail "$1: stty -g was '$(cat "$1.before")', is '$(cat "$2")'"
+}
 
-# The animation: the picture is up once the window shows a 320x200 picture of many colours.
-stills=(ref/stills/*.png)
-matches=0
-sleep 4
-for i in $(seq 1 $SHOTS); do
-  shot "shot$i.png" || fail "screenshot $i"
-  if "$MATCH" "shot$i.png" $COLUMNS_ $ROWS_ $RMS_LIMIT "${stills[@]}" >"match$i.txt"; then
+# Starts a run and gets it past the prompt; the key waits in the keyboard buffer for it.
+start_run() {
+  touch "$1.go"
+  wait_for 10 test -s "$1/job.pid" || fail "$1: the show did not start"
+  sleep 1
+  xdotool key --window "$wid" space 2>/dev/null
+}
+
+shots=0 matches=0
+# A screenshot against the stills of its moment of the run.
+match_shot() {
+  local run=$1 name=$2 t0 t1 start
+  start=$(cat "$run.start")
+  t0=$(date +%s%N)
+  shot "$name.png" || fail "screenshot $name"
+  t1=$(date +%s%N)
+  local at_us=$(((t0 + t1) / 2000 - start / 1000))
+  # The stills shown in the window of time, and the one already up when it opens.
+  mapfile -t near < <(awk -v lo=$((at_us - BEFORE_US)) -v hi=$((at_us + AFTER_US)) \
+    '{ t = $1 + 0 } t < lo { last = $1 } t >= lo && t <= hi { print "ref/stills/" $1 ".png" }
+     END { if (last != "") print "ref/stills/" last ".png" }' stills.txt)
+  shots=$((shots + 1))
+  if "$MATCH" "$name.png" $COLUMNS_ $ROWS_ $RMS_LIMIT "${near[@]}" >"$name.txt"; then
     matches=$((matches + 1))
   fi
-  echo "shot $i: $(cat "match$i.txt")"
-  sleep 0.7
-done
-[ $matches -ge $MATCHES_NEEDED ] || fail "only $matches of $SHOTS screenshots match a still within $RMS_LIMIT"
+  echo "$name at $((at_us / 1000)) ms: $(cat "$name.txt")"
+}
 
-xdotool key --window "$wid" x 2>/dev/null  # ends the animation
-wait_for 40 test -s status || fail "the show did not end: $(cat show.err)"
-[ "$(cat status)" = 0 ] || fail "exit status $(cat status): $(cat show.err)"
-cmp -s before after || fail "stty -g was '$(cat before)', is '$(cat after)'"
+# --- the show, stopped and continued on the way ---
+start_run show
+sleep 3.5
+for i in 1 2 3; do match_shot show "show$i"; sleep 0.5; done
+xdotool key --window "$wid" ctrl+z 2>/dev/null
+wait_for 10 grep -q "stopped TSTP" show/stops 2>/dev/null || fail "Ctrl+Z did not stop the show"
 sleep 0.5
-shot end.png || fail "screenshot at the end"
-left=$("$MATCH" --leftover end.png $COLUMNS_ $ROWS_)
-awk -v l="$left" 'BEGIN { exit !(l < 0.5) }' || fail "$left % of the picture's place still coloured after the end"
-echo "end: status 0, terminal settings kept, $left % of the picture's place coloured"
+leftover stopped.png "stopped"
+stty -g -F "$(cat tty.txt)" >stopped.settings || fail "cannot read the terminal's settings"
+settings_kept show stopped.settings
+echo fg >show/control
+sleep 1.5
+for i in 4 5 6; do match_shot show "show$i"; sleep 0.5; done
+xdotool key --window "$wid" x 2>/dev/null  # ends the animation
+wait_for 40 test -e show.done || fail "the show did not end: $(cat show.err)"
+[ "$(cat show/job.status)" = 0 ] || fail "show: exit status $(cat show/job.status): $(cat show.err)"
+settings_kept show show.after
+sleep 0.5
+leftover end.png "show: status 0, terminal settings kept; over the credits"
+
+# --- ended by a signal in the animation ---
+for run in term crash; do
+  start_run $run
+  sleep 4
+  match_shot $run "$run"
+  case $run in
+    term) kill -TERM "$(cat $run/job.pid)" ;;
+    crash) kill -SEGV "$(cat $run/job.pid)" ;;
+  esac
+  wait_for 20 test -e $run.done || fail "$run: the signal did not end the show"
+  # 143 and 139 from the default actions; a sanitizer build reports the fault with its own.
+  [ "$(cat $run/job.status)" != 0 ] || fail "$run: exit status 0"
+  settings_kept $run $run.after
+  sleep 0.5
+  leftover "$run-end.png" "$run: status $(cat $run/job.status), terminal settings kept; after it"
+done
+
+[ $matches -ge $MATCHES_NEEDED ] ||
+  fail "only $matches of $shots screenshots match a still of their moment within $RMS_LIMIT"
+echo "$matches of $shots screenshots match a still of their moment within rms $RMS_LIMIT"
 echo PASS

@@ -1,0 +1,370 @@
+// pty_terminal [OPTION]... -- PROGRAM [ARG]...: runs PROGRAM on a pseudo-terminal of its own and
+// plays the terminal: answers the graphics queries the way a kind of terminal does, types keys,
+// keeps every byte the program writes, and says how many bytes a second and how much CPU the
+// program used over a stretch of the run.
+//   --size COLSxROWS      the terminal's size in cells (100x40)
+//   --cell WxH            the cell size in pixels the kernel's window size carries (0x0: none)
+//   --answers KIND        sixel: the device attributes with 4, 256 colour registers, the cell
+//                         and text area sizes; sixel-area: the same without the cell size (the
+//                         text area only); sixel-bare: the attributes with 4 and nothing else;
+//                         kitty: the kitty graphics OK and the sizes, attributes without 4;
+//                         plain: the attributes only; none: nothing at all
+//   --answer-delay MS     the answers that long after the queries came (0)
+//   --key-after TEXT KEYS KEYS typed as soon as the program has written TEXT
+//   --key-at MS KEYS      KEYS typed MS after the start
+//   --term-at MS          SIGTERM to the program MS after the start
+//   --measure FROM TO     the stretch (ms after the start) that the summary is about
+//   --output FILE         every byte the program wrote
+// KEYS may carry \e for ESC. The summary goes to standard output:
+//   bytes N seconds S bytes_per_second B cpu_percent C queries Q
+// The exit status is the program's (128 + the signal when one ended it).
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char NAME[] = "pty_terminal";
+
+struct TimedKeys {
+  long at_ms;
+  std::string keys;
+  bool sent;
+};
+
+struct PatternKeys {
+  std::string pattern;
+  std::string keys;
+  bool sent;
+};
+
+struct Options {
+  int columns = 100;
+  int rows = 40;
+  int cell_width = 0;
+  int cell_height = 0;
+  std::string answers = "none";
+  long answer_delay_ms = 0;
+  std::vector<PatternKeys> pattern_keys;
+  std::vector<TimedKeys> timed_keys;
+  long term_at_ms = -1;
+  long measure_from_ms = -1;
+  long measure_to_ms = -1;
+  std::string output;
+};
+
+long now_ms(const timespec& start) {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (t.tv_sec - start.tv_sec) * 1000 + (t.tv_nsec - start.tv_nsec) / 1'000'000;
+}
+
+std::string unescape(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '\\' && p[1] == 'e') {
+      out += '\x1b';
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+bool parse_pair(const char* text, char separator, int* a, int* b) {
+  char* end = nullptr;
+  long x = std::strtol(text, &end, 10);
+  if (end == text || *end != separator) return false;
+  const char* second = end + 1;
+  long y = std::strtol(second, &end, 10);
+  if (end == second || *end != '\0' || x < 0 || y < 0 || x > 10000 || y > 10000) return false;
+  *a = int(x);
+  *b = int(y);
+  return true;
+}
+
+bool parse_ms(const char* text, long* out) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < 0) return false;
+  *out = v;
+  return true;
+}
+
+int usage(const char* why) {
+  std::fprintf(stderr, "%s: %s\nusage: %s [--size CxR] [--cell WxH] [--answers KIND] "
+                       "[--answer-delay MS] [--key-after TEXT KEYS] [--key-at MS KEYS] "
+                       "[--term-at MS] [--measure FROM TO] [--output FILE] -- PROGRAM [ARG]...\n",
+               NAME, why, NAME);
+  return 2;
+}
+
+// What a terminal of the kind says to one query; empty when it says nothing.
+std::string answer_to(const std::string& kind, const std::string& query, const Options& o) {
+  int cw = o.cell_width > 0 ? o.cell_width : 10;
+  int ch = o.cell_height > 0 ? o.cell_height : 20;
+  bool sixel = kind == "sixel" || kind == "sixel-area" || kind == "sixel-bare";
+  bool sizes = kind == "sixel" || kind == "sixel-area" || kind == "kitty";
+  if (query == "\x1b[c") {
+    if (kind == "none") return "";
+    return sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c";
+  }
+  if (query == "\x1b[16t" && (kind == "sixel" || kind == "kitty")) {
+    return "\x1b[6;" + std::to_string(ch) + ";" + std::to_string(cw) + "t";
+  }
+  if (query == "\x1b[14t" && sizes) {
+    return "\x1b[4;" + std::to_string(ch * o.rows) + ";" + std::to_string(cw * o.columns) + "t";
+  }
+  if (query == "\x1b[?1;1;0S" && sizes && sixel) return "\x1b[?1;0;256S";
+  if (query == "\x1b[?2;1;0S" && sizes && sixel) {
+    return "\x1b[?2;0;" + std::to_string(cw * o.columns) + ";" + std::to_string(ch * o.rows) + "S";
+  }
+  if (query.compare(0, 3, "\x1b_G") == 0 && kind == "kitty") {
+    size_t i = query.find("i=");
+    size_t end = query.find_first_of(",;", i);
+    if (i == std::string::npos || end == std::string::npos) return "";
+    return "\x1b_G" + query.substr(i, end - i) + ";OK\x1b\\";
+  }
+  return "";
+}
+
+// The queries in what the program wrote from `scan` on, each answered into `answers`; `scan`
+// moves past them, up to the start of one that has not all come yet.
+int scan_queries(const std::string& seen, size_t& scan, const Options& o, std::string& answers) {
+  static const char* const PLAIN[] = {"\x1b[c", "\x1b[16t", "\x1b[14t", "\x1b[?1;1;0S", "\x1b[?2;1;0S"};
+  int count = 0;
+  size_t at = seen.find('\x1b', scan);
+  for (; at != std::string::npos; at = seen.find('\x1b', at + 1)) {
+    size_t left = seen.size() - at;
+    bool cut_short = false;
+    for (const char* q : PLAIN) {
+      size_t length = std::strlen(q);
+      if (left < length) {
+        cut_short = cut_short || seen.compare(at, left, q, left) == 0;
+      } else if (seen.compare(at, length, q) == 0) {
+        answers += answer_to(o.answers, q, o);
+        count++;
+      }
+    }
+    if (left < 3) cut_short = true;
+    if (seen.compare(at, 3, "\x1b_G") == 0) {
+      size_t end = seen.find("\x1b\\", at);
+      if (end == std::string::npos) {
+        cut_short = true;
+      } else {
+        std::string command = seen.substr(at, end - at);
+        if (command.find("a=q") != std::string::npos) {
+          answers += answer_to(o.answers, command, o);
+          count++;
+        }
+      }
+    }
+    if (cut_short) break;
+  }
+  scan = at == std::string::npos ? seen.size() : at;
+  return count;
+}
+
+struct CpuTicks {
+  bool ok;
+  long ticks;
+};
+
+CpuTicks cpu_ticks(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return {false, 0};
+  char line[1024] = {};
+  size_t n = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  line[n] = '\0';
+  // Past the command name in parentheses: state, then fields 4..; utime and stime are 14, 15.
+  const char* p = std::strrchr(line, ')');
+  if (p == nullptr) return {false, 0};
+  long utime = 0, stime = 0;
+  if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2) {
+    return {false, 0};
+  }
+  return {true, utime + stime};
+}
+
+void write_all(int fd, const std::string& bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    at += size_t(n);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string a = argv[i];
+    bool more = i + 1 < argc;
+    if (a == "--") {
+      ++i;
+      break;
+    } else if (a == "--size" && more) {
+      if (!parse_pair(argv[++i], 'x', &o.columns, &o.rows) || o.columns == 0 || o.rows == 0) {
+        return usage("--size wants COLSxROWS");
+      }
+    } else if (a == "--cell" && more) {
+      if (!parse_pair(argv[++i], 'x', &o.cell_width, &o.cell_height)) return usage("--cell wants WxH");
+    } else if (a == "--answers" && more) {
+      o.answers = argv[++i];
+      if (o.answers != "sixel" && o.answers != "sixel-area" && o.answers != "sixel-bare" &&
+          o.answers != "kitty" && o.answers != "plain" && o.answers != "none") {
+        return usage("--answers is sixel, sixel-area, sixel-bare, kitty, plain or none");
+      }
+    } else if (a == "--answer-delay" && more) {
+      if (!parse_ms(argv[++i], &o.answer_delay_ms)) return usage("--answer-delay wants MS");
+    } else if (a == "--key-after" && i + 2 < argc) {
+      o.pattern_keys.push_back({argv[i + 1], unescape(argv[i + 2]), false});
+      i += 2;
+    } else if (a == "--key-at" && i + 2 < argc) {
+      long at = 0;
+      if (!parse_ms(argv[i + 1], &at)) return usage("--key-at wants MS KEYS");
+      o.timed_keys.push_back({at, unescape(argv[i + 2]), false});
+      i += 2;
+    } else if (a == "--term-at" && more) {
+      if (!parse_ms(argv[++i], &o.term_at_ms)) return usage("--term-at wants MS");
+    } else if (a == "--measure" && i + 2 < argc) {
+      if (!parse_ms(argv[i + 1], &o.measure_from_ms) || !parse_ms(argv[i + 2], &o.measure_to_ms) ||
+          o.measure_to_ms <= o.measure_from_ms) {
+        return usage("--measure wants FROM TO, FROM before TO");
+      }
+      i += 2;
+    } else if (a == "--output" && more) {
+      o.output = argv[++i];
+    } else {
+      return usage(("unknown option " + a).c_str());
+    }
+  }
+  if (i >= argc) return usage("no program");
+
+  FILE* out = nullptr;
+  if (!o.output.empty()) {
+    out = std::fopen(o.output.c_str(), "wb");
+    if (out == nullptr) {
+      std::fprintf(stderr, "%s: %s: %s\n", NAME, o.output.c_str(), std::strerror(errno));
+      return 2;
+    }
+  }
+  winsize ws{};
+  ws.ws_col = static_cast<unsigned short>(o.columns);
+  ws.ws_row = static_cast<unsigned short>(o.rows);
+  ws.ws_xpixel = static_cast<unsigned short>(o.columns * o.cell_width);
+  ws.ws_ypixel = static_cast<unsigned short>(o.rows * o.cell_height);
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  int master = -1;
+  pid_t child = forkpty(&master, nullptr, nullptr, &ws);
+  if (child < 0) {
+    std::fprintf(stderr, "%s: cannot open a pseudo-terminal: %s\n", NAME, std::strerror(errno));
+    return 2;
+  }
+  if (child == 0) {
+    execvp(argv[i], argv + i);
+    std::fprintf(stderr, "%s: cannot run %s: %s\n", NAME, argv[i], std::strerror(errno));
+    _exit(127);
+  }
+
+  std::string seen;  // the newest of what was written, for the queries and the patterns
+  size_t scan = 0;   // where in `seen` the next query may start
+  std::string pending_answers;
+  long answers_due_ms = -1;
+  int queries = 0;
+  size_t measured_bytes = 0;
+  CpuTicks cpu_from{false, 0}, cpu_to{false, 0};
+  for (;;) {
+    long now = now_ms(start);
+    if (!pending_answers.empty() && now >= answers_due_ms) {
+      write_all(master, pending_answers);
+      pending_answers.clear();
+    }
+    for (TimedKeys& k : o.timed_keys) {
+      if (!k.sent && now >= k.at_ms) {
+        write_all(master, k.keys);
+        k.sent = true;
+      }
+    }
+    if (o.term_at_ms >= 0 && now >= o.term_at_ms) {
+      kill(child, SIGTERM);
+      o.term_at_ms = -1;
+    }
+    if (o.measure_from_ms >= 0 && !cpu_from.ok && now >= o.measure_from_ms) cpu_from = cpu_ticks(child);
+    if (o.measure_to_ms >= 0 && !cpu_to.ok && now >= o.measure_to_ms) cpu_to = cpu_ticks(child);
+
+    // Wake for the next thing due, at least every 10 ms.
+    pollfd fd{master, POLLIN, 0};
+    int ready = poll(&fd, 1, 10);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    if (ready == 0) continue;
+    char buffer[65536];
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // EIO: the program and everything it started have closed the terminal
+    now = now_ms(start);
+    if (out != nullptr) std::fwrite(buffer, 1, size_t(n), out);
+    if (now >= o.measure_from_ms && now < o.measure_to_ms) measured_bytes += size_t(n);
+    size_t before = seen.size();
+    seen.append(buffer, size_t(n));
+    std::string answers;
+    queries += scan_queries(seen, scan, o, answers);
+    if (!answers.empty()) {
+      pending_answers += answers;
+      answers_due_ms = now + o.answer_delay_ms;
+    }
+    for (PatternKeys& k : o.pattern_keys) {
+      size_t from = before > k.pattern.size() ? before - k.pattern.size() : 0;
+      if (!k.sent && seen.find(k.pattern, from) != std::string::npos) {
+        write_all(master, k.keys);
+        k.sent = true;
+      }
+    }
+    // Only the tail that can still hold the start of a query or a pattern stays.
+    if (seen.size() > 4096) {
+      size_t drop = std::min(scan, seen.size() - 256);
+      seen.erase(0, drop);
+      scan -= drop;
+    }
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (out != nullptr && std::fclose(out) != 0) {
+    std::fprintf(stderr, "%s: %s: %s\n", NAME, o.output.c_str(), std::strerror(errno));
+    return 2;
+  }
+  if (o.measure_from_ms >= 0) {
+    double seconds = double(o.measure_to_ms - o.measure_from_ms) / 1000.0;
+    double cpu = -1;
+    if (cpu_from.ok && cpu_to.ok) {
+      cpu = 100.0 * double(cpu_to.ticks - cpu_from.ticks) / double(sysconf(_SC_CLK_TCK)) / seconds;
+    }
+    std::printf("bytes %zu seconds %.1f bytes_per_second %.0f cpu_percent %.1f queries %d\n",
+                measured_bytes, seconds, double(measured_bytes) / seconds, cpu, queries);
+  } else {
+    std::printf("queries %d\n", queries);
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + WTERMSIG(status);
+}
