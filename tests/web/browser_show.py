@@ -10,6 +10,10 @@ Serves the built page folder from 127.0.0.1, records the same program file headl
   - the two banners (pictures held for a second) and the credits left on the page at the end;
   - the page's own clock: the mean retrace step and the mean frame interval within 2 % of the
     machine's.
+  - the page fetched nothing but its own files from the server it came from;
+  - a page of one's own: `flictool pack --web` with a small flic the test encodes, as one
+    self-contained file opened from disk (no server at all), shows that flic's frames as the
+    headless machine records the same program.
 
 Pixel tolerance: a canvas read back matches a still when no colour component differs by more
 than 2 in all but 0.5 % of the pixels (the text cursor blinks on the refresh count, which a
@@ -109,6 +113,29 @@ def decode_png(data):
             for x in range(width):
                 pixels += line[x * 4:x * 4 + 3]
     return width, height, bytes(pixels)
+
+
+def encode_png(width, height, rgb):
+    """8-bit RGB, no filter: the frames the test encodes into a flic of its own."""
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    rows = b"".join(b"\0" + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def own_frames(count):
+    """320x200 pictures of a bar that moves down over stripes, colours exact in 6 bits."""
+    frames = []
+    for n in range(count):
+        rgb = bytearray()
+        for y in range(200):
+            bar = n * 40 <= y < n * 40 + 40
+            for x in range(320):
+                rgb += bytes((252, 252, 0)) if bar else bytes(((x // 40) * 32, 64, 252 - (x // 40) * 32))
+        frames.append(encode_png(320, 200, bytes(rgb)))
+    return frames
 
 
 def from_data_url(url):
@@ -224,6 +251,44 @@ def wait_for(driver, script, timeout, what):
     fail("waited %d s for %s" % (timeout, what))
 
 
+def check_own_page(driver, args, work):
+    """flictool pack --web with a flic the test encodes: the self-contained page from disk."""
+    own = os.path.join(work, "own")
+    os.mkdir(own)
+    pictures = []
+    for n, png in enumerate(own_frames(4)):
+        pictures.append(os.path.join(own, "frame%d.png" % n))
+        open(pictures[-1], "wb").write(png)
+    flic = os.path.join(own, "own.fli")
+    web_build = os.path.dirname(os.path.abspath(args.page))
+    for command in (["encode", flic, "--speed", "35"] + pictures,
+                    ["pack", "--web", "--web-build", web_build, flic, os.path.join(own, "page")],
+                    ["pack", "--web", "--web-build", web_build, flic, os.path.join(own, "own.html")]):
+        result = subprocess.run([args.flictool] + command, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        if result.returncode != 0:
+            fail("flictool %s failed: %s" % (command[0], result.stderr.decode(errors="replace")))
+    # The folder's program is the same WebAssembly that the single page carries inline.
+    capture = Capture(args.flictool, os.path.join(own, "page", "glimmerhold.wasm"),
+                      os.path.join(own, "capture"))
+    shown = capture.shown_frames()
+    if len(shown) < 3:
+        fail("the headless show of the packed page shows %d frames of the 4" % len(shown))
+    driver.get("file://%s/own.html?record&frames=%s" % (own, ",".join(str(n) for n, _ in shown)))
+    log = "return window.glimmerholdPage && window.glimmerholdPage.log"
+    wait_for(driver, log + ".console.indexOf(%s) >= 0" % json.dumps(PROMPT), 30,
+             "the prompt on the page of one's own")
+    from selenium.webdriver.common.action_chains import ActionChains
+    ActionChains(driver).send_keys(" ").perform()
+    last = shown[-1][0]
+    wait_for(driver, "const l = window.glimmerholdPage.log; return String(%d) in l.recorded" % last,
+             60, "frame %d of the page of one's own" % last)
+    recorded = driver.execute_script("return window.glimmerholdPage.log.recorded")
+    for n, still in shown:
+        expect_same("own flic, frame %d, self-contained page from disk" % n,
+                    from_data_url(recorded[str(n)]["png"]), capture.still(still))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True, help="the built page folder (build-web/page)")
@@ -305,6 +370,18 @@ def main():
                                      "console: l.console};")
         if page["status"] != 0:
             fail("the program on the page ended with status %s" % page["status"])
+        origin = "http://127.0.0.1:%d/" % port
+        fetched = driver.execute_script(
+            "return [location.href].concat(performance.getEntriesByType('resource')"
+            ".map((e) => e.name))")
+        foreign = [u for u in fetched if not u.startswith(origin) and not u.startswith("data:")]
+        if foreign:
+            fail("the page fetched from elsewhere than its own server: %s" % foreign[:4])
+        for name in ("glimmerhold.js", "glimmerhold.wasm"):
+            if origin + name not in fetched:
+                fail("the page never fetched %s from its server (fetched: %s)" % (name, fetched))
+        print("ok: the page fetched only its own files (%s)"
+              % ", ".join(u[len(origin):].split("?")[0] for u in fetched))
 
         for n, still in picks:
             if str(n) not in page["recorded"]:
@@ -355,6 +432,8 @@ def main():
                      % (name, got, want, off * 100))
             print("ok: %s %.3f ms on the page, %.3f ms on the machine (%.2f %% off)"
                   % (name, got, want, off * 100))
+
+        check_own_page(driver, args, work)
     finally:
         if driver is not None:
             driver.quit()

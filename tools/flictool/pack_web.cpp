@@ -74,8 +74,8 @@ int flictool_pack_web(int argc, char** argv) {
   for (const char* name : {PAGE_HTML, PAGE_SCRIPT, PAGE_PROGRAM}) {
     if (!is_file(image + "/" + name)) {
       std::fprintf(stderr,
-                   "flictool pack: no web build at %s (%s/%s is missing); make one with\n"
-                   "  emcmake cmake -S %s -B %s && cmake --build %s\n",
+                   "flictool pack: no web build at %s (%s/%s is missing); make one with: "
+                   "emcmake cmake -S %s -B %s && cmake --build %s\n",
                    web_build.c_str(), image.c_str(), name, GLIMMER_SOURCE_DIR, web_build.c_str(),
                    web_build.c_str());
       return 1;
