@@ -6,8 +6,12 @@
 
 void cpu_reset(Machine& machine) { machine.cpu = CpuState{true, 0, {}}; }
 
+bool cpu_would_take_interrupt(const Machine& machine) {
+  return machine.cpu.interrupts_enabled && pic_has_request(machine.pic);
+}
+
 void deliver_interrupts(Machine& machine) {
-  if (!machine.cpu.interrupts_enabled || !pic_has_request(machine.pic)) return;
+  if (!cpu_would_take_interrupt(machine)) return;
   int vector = pic_acknowledge(machine);
   // The CPU clears IF on entry; IRET restores the flags of the interrupted code.
   machine.cpu.interrupts_enabled = false;

@@ -16,5 +16,7 @@ struct CpuState {
 // Power on: the flag set (DOS starts a program with interrupts enabled), no vector filled; the
 // BIOS fills its own afterwards.
 void cpu_reset(Machine& machine);
+// A request the 8259 holds and the flag allows: what deliver_interrupts would take now.
+bool cpu_would_take_interrupt(const Machine& machine);
 // Takes a request the 8259 holds, when the flag allows, and runs its handler.
 void deliver_interrupts(Machine& machine);

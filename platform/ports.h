@@ -6,6 +6,13 @@
 uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 
+// A run of DAC entries in one call: entry `first + i` (wrapping at 256) is loaded exactly as
+// OUT 3C8h with its number, then OUT 3C9h with red, green and blue would load it, each byte of
+// `triples` shifted right by `shift` first (2 brings 8-bit components to the DAC's 6). The
+// same machine time passes, four port accesses an entry, and every event that falls due inside
+// the run happens at the access it would happen at; only there is the machine serviced.
+void port_out_dac_entries(uint8_t first, const uint8_t* triples, int count, uint8_t shift);
+
 // CLI / STI and PUSHF/POPF of the interrupt flag.
 void cpu_disable_interrupts();
 void cpu_enable_interrupts();

@@ -52,6 +52,9 @@ void run_due_events(Machine& machine, MachineTime until) {
   }
 }
 
+// A front-end asked to end the program, which ends at the next service point.
+bool end_requested(const Machine& machine) { return machine.quit_requested && machine.running; }
+
 }  // namespace
 
 void add_timed_source(Machine& machine, const MachineTime* next_time,
@@ -80,10 +83,15 @@ MachineTime machine_now(const Machine& machine) { return machine.clock.now; }
 void machine_service(Machine& machine) {
   run_due_events(machine, machine.clock.now);
   deliver_interrupts(machine);
-  if (machine.quit_requested && machine.running) {
+  if (end_requested(machine)) {
     machine.quit_requested = false;
     machine_halt(machine, machine.exit_status);
   }
+}
+
+bool machine_quiet_until(const Machine& machine, MachineTime until) {
+  if (next_timed_event(machine) <= until) return false;
+  return !cpu_would_take_interrupt(machine) && !end_requested(machine);
 }
 
 void machine_charge(Machine& machine, MachineTime clocks) {

@@ -4,6 +4,7 @@
 
 #include "base/pc.h"
 #include "platform/machine.h"
+#include "platform/ports.h"
 
 namespace {
 
@@ -69,7 +70,43 @@ void dac_write(Machine& machine, uint16_t port, uint8_t value) {
   }
 }
 
+// One OUT as port_out makes it: its bus cycle, the service point, then the DAC takes the byte.
+void serviced_write(Machine& machine, uint16_t port, uint8_t value) {
+  machine_charge(machine, PORT_ACCESS_CLOCKS);
+  dac_write(machine, port, value);
+}
+
+// The same where its service point would do nothing.
+void quiet_write(Machine& machine, uint16_t port, uint8_t value) {
+  machine.clock.now += PORT_ACCESS_CLOCKS;
+  dac_write(machine, port, value);
+}
+
 }  // namespace
+
+void port_out_dac_entries(uint8_t first, const uint8_t* triples, int count, uint8_t shift) {
+  Machine& machine = current_machine();
+  constexpr MachineTime ENTRY_CLOCKS = 4 * PORT_ACCESS_CLOCKS;
+  for (int i = 0; i < count; ++i, triples += 3) {
+    const auto index = static_cast<uint8_t>(first + i);
+    const auto red = static_cast<uint8_t>(triples[0] >> shift);
+    const auto green = static_cast<uint8_t>(triples[1] >> shift);
+    const auto blue = static_cast<uint8_t>(triples[2] >> shift);
+    // The four service points of an entry see the state from before it: only the entry's last
+    // write can reach the front-end (a whole palette loaded), and that after its service point.
+    if (machine_quiet_until(machine, machine.clock.now + ENTRY_CLOCKS)) {
+      quiet_write(machine, VGA_DAC_WRITE_INDEX, index);
+      quiet_write(machine, VGA_DAC_DATA, red);
+      quiet_write(machine, VGA_DAC_DATA, green);
+      quiet_write(machine, VGA_DAC_DATA, blue);
+    } else {
+      serviced_write(machine, VGA_DAC_WRITE_INDEX, index);
+      serviced_write(machine, VGA_DAC_DATA, red);
+      serviced_write(machine, VGA_DAC_DATA, green);
+      serviced_write(machine, VGA_DAC_DATA, blue);
+    }
+  }
+}
 
 void vga_dac_install(Machine& machine) {
   install_port_handler(machine, {VGA_DAC_READ_INDEX, VGA_DAC_DATA, dac_read, dac_write});

@@ -8,6 +8,9 @@
 // 3C8h   write index                     write index; the next 3C9h write loads its red
 // 3C9h   next component of the read      next component of the write index; after blue the
 //        index; after blue it steps on   index steps on (255 wraps to 0); values keep 6 bits
+//
+// port_out_dac_entries (ports.h) writes a run of entries as a 3C8h and three 3C9h writes each
+// would, skipping the service points where nothing would happen.
 #include <cstdint>
 
 struct Machine;
