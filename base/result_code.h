@@ -9,6 +9,7 @@
 //  -30 ..  -39  the packer
 //  -40 ..  -49  the PSF font reader
 //  -50 ..  -59  the asset readers and writers of the build
+//  -60 ..  -69  the encoder's picture and video readers and its colour quantiser
 #include <cstdint>
 
 using ResultCode = int16_t;
@@ -58,3 +59,12 @@ constexpr ResultCode PSF_NO_UNICODE_TABLE = -43;
 
 // The asset readers and writers of the build.
 constexpr ResultCode ARRAY_SOURCE_WRITE_FAILED = -50;
+
+// The encoder's picture and video readers and its colour quantiser.
+constexpr ResultCode PNG_UNREADABLE = -60;
+constexpr ResultCode PNG_TOO_MANY_COLOURS = -61;
+constexpr ResultCode PNG_TOO_LARGE = -62;  // wider or taller than 32767
+constexpr ResultCode GIF_UNREADABLE = -63;
+constexpr ResultCode VIDEO_UNREADABLE = -64;
+constexpr ResultCode INPUT_UNKNOWN = -65;  // neither a picture nor a video the readers know
+constexpr ResultCode QUANTISE_FAILED = -66;

@@ -39,7 +39,7 @@ for entry in "${cases[@]}"; do
   status=$?
   [ "$status" = 1 ] || fail "$name: status $status"
   [ "$(wc -l <err.txt)" = 1 ] || fail "$name: not one line on stderr: $(cat err.txt)"
-  grep -Eqx "flictool: cannot write $file: $reason" err.txt || fail "$name: said '$(cat err.txt)'"
+  grep -Eqx "flictool capture: cannot write $file: $reason" err.txt || fail "$name: said '$(cat err.txt)'"
   [ -s out.txt ] && fail "$name: wrote to standard output: $(cat out.txt)"
   [ "$(ls -A c)" = "$left" ] || fail "$name: c/ holds '$(ls -A c)', not '$left'"
   [ -z "$mounted" ] || [ -z "$(ls -A fs)" ] || fail "$name: left behind on the full file system: $(ls -AR fs)"

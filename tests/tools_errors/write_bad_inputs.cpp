@@ -50,6 +50,48 @@ bool write_picture(const std::string& path, int width, int height, int colours) 
   return write_png_rgb(path.c_str(), width, height, rgb.data(), false);
 }
 
+uint32_t crc32_of(const uint8_t* bytes, size_t n) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= bytes[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void put_u32_be(Bytes& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (24 - 8 * k));
+}
+
+// The PNG with its header's size changed (and the header's CRC made right again): a few hundred
+// bytes that ask for a picture of width x height.
+Bytes with_png_size(Bytes png, uint32_t width, uint32_t height) {
+  // Signature (8), IHDR length and type (8), then width and height; the CRC after 13 bytes.
+  put_u32_be(png, 16, width);
+  put_u32_be(png, 20, height);
+  put_u32_be(png, 29, crc32_of(png.data() + 12, 17));
+  return png;
+}
+
+// A GIF of one 1x1 frame on a screen of the size given, the frame of the size given.
+Bytes tiny_gif(unsigned screen_width, unsigned screen_height, unsigned width, unsigned height) {
+  auto word = [](unsigned v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
+  Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+  for (unsigned v : {screen_width, screen_height}) {
+    const Bytes w = word(v);
+    gif.insert(gif.end(), w.begin(), w.end());
+  }
+  // A global colour table of two entries, black and white.
+  gif.insert(gif.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x2C, 0, 0, 0, 0});
+  for (unsigned v : {width, height}) {
+    const Bytes w = word(v);
+    gif.insert(gif.end(), w.begin(), w.end());
+  }
+  // No local table; LZW codes of 3 bits: clear, colour 0, end.
+  gif.insert(gif.end(), {0, 2, 2, 0x44, 0x01, 0, 0x3B});
+  return gif;
+}
+
 // Two frames of 8 x 4 that differ, so the flic has a delta frame to cut into.
 Bytes good_flic() {
   FlicFrame a{8, 4, Bytes(768, 0), Bytes(32, 1)};
@@ -88,7 +130,13 @@ int main(int argc, char** argv) {
       write_picture(dir + "/many_colours.png", 8, 40, 300) &&
       read_bytes(dir + "/frame_8x4.png", png) &&
       write_bytes(dir + "/truncated.png", first(png, png.size() / 2)) &&
-      write_bytes(dir + "/not_a_png.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g', '\n'});
+      write_bytes(dir + "/not_a_png.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g', '\n'}) &&
+      write_bytes(dir + "/huge_header.png", with_png_size(png, 30000, 30000)) &&
+      write_bytes(dir + "/one_pixel.gif", tiny_gif(1, 1, 1, 1)) &&
+      write_bytes(dir + "/huge_screen.gif", tiny_gif(30000, 30000, 1, 1)) &&
+      write_bytes(dir + "/huge_frame.gif", tiny_gif(1, 1, 30000, 30000)) &&
+      write_bytes(dir + "/cut.gif", first(tiny_gif(1, 1, 1, 1), 20)) &&
+      write_bytes(dir + "/not_a_video.mp4", {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'});
   // A folder where a file is wanted: it opens but cannot be read, even for root.
   mkdir((dir + "/a_folder.fli").c_str(), 0755);
   mkdir((dir + "/a_folder.png").c_str(), 0755);

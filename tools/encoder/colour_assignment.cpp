@@ -50,6 +50,18 @@ void assign_colours(const std::vector<uint32_t>& order, std::unordered_map<uint3
 
 }  // namespace
 
+std::vector<uint8_t> picture_rgb(const PngPicture& picture) {
+  if (!picture.indexed) return picture.rgb;
+  std::vector<uint8_t> rgb(picture.indices.size() * 3);
+  for (size_t i = 0; i < picture.indices.size(); ++i) {
+    for (size_t k = 0; k < 3; ++k) {
+      const unsigned v = picture.palette[picture.indices[i] * 3u + k] & 63u;
+      rgb[i * 3 + k] = static_cast<uint8_t>(v << 2 | v >> 4);
+    }
+  }
+  return rgb;
+}
+
 ResultCode picture_to_frame(const PngPicture& picture, ColourAssignment& assignment,
                             FlicFrame& frame) {
   frame.width = static_cast<int16_t>(picture.width);

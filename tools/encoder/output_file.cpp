@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -72,6 +73,8 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
   bool ok = std::ferror(f) == 0;
+  const int why = errno;
   std::fclose(f);
+  errno = why;
   return ok;
 }

@@ -16,5 +16,5 @@ ResultCode write_file_replacing(const std::string& path, const std::vector<uint8
 // `path` to write, and on its success that file becomes `path`. A failure leaves `path` as it was.
 bool write_aside_and_rename(const std::string& path, const std::function<bool(const std::string& temp)>& write);
 
-// Reads a whole file. Returns false when it cannot be opened or read.
+// Reads a whole file. Returns false when it cannot be opened or read, errno saying why.
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes);

@@ -1,7 +1,9 @@
 #pragma once
-// PNG pictures as frames for the encoder: indexed PNGs keep their indices and palette; true-colour
-// ones are given palette indices that stay put from one frame to the next wherever a colour
-// carries on, so the encoder sees only the pixels and entries that really change.
+// Pictures as frames for the encoder. A PNG of any kind is read here: indexed PNGs keep their
+// indices and palette; grey, 16-bit and alpha ones become 8-bit RGB, alpha laid over black. GIF
+// and video frames arrive in the same record. True-colour pictures are given palette indices
+// that stay put from one frame to the next wherever a colour carries on, so the encoder sees only
+// the pixels and entries that really change.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -9,10 +11,6 @@
 
 #include "tools/encoder/encoder_result.h"
 #include "tools/encoder/flic_frame.h"
-
-constexpr ResultCode PNG_UNREADABLE = -40;
-constexpr ResultCode PNG_TOO_MANY_COLOURS = -41;
-constexpr ResultCode PNG_TOO_LARGE = -42;  // wider or taller than 32767
 
 struct PngPicture {
   int width = 0;
@@ -23,8 +21,12 @@ struct PngPicture {
   std::vector<uint8_t> rgb;      // true colour: 3 bytes per pixel, 8-bit components
 };
 
-// Reads a PNG file. `error` gets a one-line reason on failure.
+// Reads a PNG file, or one held in memory. `error` gets a one-line reason on failure.
 ResultCode read_png_picture(const std::string& path, PngPicture& picture, std::string& error);
+ResultCode read_png_memory(const uint8_t* data, size_t size, PngPicture& picture, std::string& error);
+
+// The picture as 8-bit RGB, 3 bytes a pixel; an indexed one through its palette.
+std::vector<uint8_t> picture_rgb(const PngPicture& picture);
 
 // Colour to palette index of the frame before, for true-colour pictures.
 struct ColourAssignment {

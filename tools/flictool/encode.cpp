@@ -1,52 +1,79 @@
-// flictool encode: PNG pictures to an FLI or FLC file.
+// flictool encode: pictures, GIFs and videos to an FLI or FLC file.
+#include <strings.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
-#include "tools/encoder/flic_encoder.h"
+#include "tools/encoder/encode_job.h"
 #include "tools/encoder/output_file.h"
-#include "tools/encoder/png_picture.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
 #include "tools/flictool/output_safety.h"
 
 namespace {
 
-constexpr uint32_t DEFAULT_FLI_SPEED = 7;    // jiffies: 100 ms
-constexpr uint32_t DEFAULT_FLC_SPEED = 100;  // milliseconds
-
-struct EncodeOptions {
-  FlicKind kind = FlicKind::FLI;
-  bool kind_given = false;
-  long long speed = -1;
-  const char* speed_text = nullptr;
-  const char* out = nullptr;
-  bool force = false;
-  std::vector<const char*> frames;
-};
-
 const char USAGE[] =
-    "usage: flictool encode [OPTIONS] -o OUT FRAME.png...\n"
-    "       flictool encode [OPTIONS] OUT.fli|OUT.flc FRAME.png...\n"
+    "usage: flictool encode [OPTIONS] -o OUT INPUT...\n"
+    "       flictool encode [OPTIONS] OUT.fli|OUT.flc INPUT...\n"
     "\n"
-    "Encodes the PNG pictures, in the order given, as the frames of one flic.\n"
-    "  -o, --output OUT  the flic to write; without -o, the first name is OUT only when it\n"
-    "                    ends in .fli or .flc\n"
-    "  --fli             Autodesk FLI, 6-bit palette (the default, or --flc when OUT ends in .flc)\n"
-    "  --flc             Autodesk FLC, 8-bit palette\n"
-    "  --speed N         frame interval: jiffies of 1/70 s for FLI (0..65535, default 7),\n"
-    "                    milliseconds for FLC (default 100)\n"
-    "  -f, --force       replace OUT even when it is not a flic (an input never)\n"
-    "Pictures may be indexed (their palette is used) or RGB/RGBA with at most 256\n"
-    "colours after each component is cut to 6 bits; alpha is ignored. All frames must\n"
-    "have one size. OUT is replaced only once the whole flic is written.\n";
+    "Encodes the inputs, in the order given, as the frames of one flic. An input is a PNG picture\n"
+    "(any kind: grey, RGB, indexed, 16-bit, with alpha, which is laid over black), a GIF (every\n"
+    "frame of an animated one, each for its own delay) or a video file of any kind the FFmpeg\n"
+    "libraries read (every frame, at its own time; a JPEG or other picture they read is a still).\n"
+    "A still picture is one frame of the flic. Pictures of another size than the flic's need\n"
+    "--size; a video is fitted to 320x200 unless --size says otherwise.\n"
+    "\n"
+    "  -o, --output OUT    the flic to write; without -o the first name is OUT only when it ends\n"
+    "                      in .fli or .flc\n"
+    "  --fli               Autodesk FLI, 6-bit palette (the default, or --flc when OUT ends in .flc)\n"
+    "  --flc               Autodesk FLC, 8-bit palette\n"
+    "  -r, --fps F         frames a second: the nearest speed the flic can have is taken, and what\n"
+    "                      it really gets is said (default: a GIF's or a video's own rate)\n"
+    "  --speed N           the frame interval itself: jiffies of 1/70 s for FLI (0..65535,\n"
+    "                      default 7), milliseconds for FLC (default 100)\n"
+    "  -s, --size WxH      the flic's size (default: the first picture's, 320x200 for a video, the\n"
+    "                      program's screen)\n"
+    "  --fit HOW           how a picture of another size is brought to it: letterbox (the whole\n"
+    "                      picture, black bars; the default), crop (filled, the edges cut off) or\n"
+    "                      stretch. A 320x200 flic is seen at 4:3, and crop and letterbox keep a\n"
+    "                      picture's shape as it will be seen there\n"
+    "  -p, --palette WHICH whole (one palette for the whole flic, the default: the deltas stay\n"
+    "                      small) or per-frame (a palette for each frame, for scenes whose colours\n"
+    "                      change)\n"
+    "  --dither            spread the error of each reduced colour over its neighbours: smoother\n"
+    "                      gradients, larger deltas\n"
+    "  --no-dither         the nearest palette colour for each pixel (the default)\n"
+    "  -c, --colors N      use at most N colours (2..256) in a frame that has to be reduced\n"
+    "  -f, --force         replace OUT even when it is not a flic (an input never)\n"
+    "\n"
+    "A frame with no more than 256 colours once each component is cut to 6 bits (or N with\n"
+    "--colors) is taken exactly: an indexed PNG keeps its indices and palette, and colours keep\n"
+    "their palette entries from one frame to the next. Other frames are reduced with\n"
+    "libimagequant to the VGA's 256 colours of 6 bits a component.\n"
+    "\n"
+    "On a terminal the frames done, the rate and the size so far are shown while it works; at the\n"
+    "end one line sums up the flic. OUT is written under a temporary name beside it and renamed\n"
+    "only once it is complete. A bad input ends it with one line naming the file and status 1;\n"
+    "usage errors exit with 2.\n";
 
 constexpr long long MAX_FLI_SPEED = 65535;
 constexpr long long MAX_FLC_SPEED = 0xFFFFFFFFll;
+constexpr int MAX_SIDE = 32767;
+constexpr double MAX_FPS = 1000;
+
+struct EncodeOptions {
+  EncodeSettings settings;
+  bool kind_given = false;
+  const char* speed_text = nullptr;
+  const char* out = nullptr;
+  bool force = false;
+};
 
 bool ends_with(const char* text, const char* tail) {
   size_t a = std::strlen(text);
@@ -56,112 +83,204 @@ bool ends_with(const char* text, const char* tail) {
 
 bool is_flic_name(const char* name) { return ends_with(name, ".fli") || ends_with(name, ".flc"); }
 
-enum EncodeOption { OUTPUT, FLI, FLC, SPEED, FORCE };
+bool parse_size(const char* text, int& width, int& height) {
+  char* end = nullptr;
+  const long w = std::strtol(text, &end, 10);
+  if (end == text || (*end != 'x' && *end != 'X')) return false;
+  const char* second = end + 1;
+  const long h = std::strtol(second, &end, 10);
+  if (end == second || *end != '\0' || w < 1 || h < 1 || w > MAX_SIDE || h > MAX_SIDE) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+enum EncodeOption { OUTPUT, FLI, FLC, SPEED, FPS, SIZE, FIT, PALETTE, DITHER, NO_DITHER, COLORS, FORCE };
+
+const char* take_option(EncodeOptions& o, int id, const char* value) {
+  EncodeSettings& s = o.settings;
+  char* end = nullptr;
+  switch (id) {
+    case OUTPUT: o.out = value; break;
+    case FLI:
+    case FLC:
+      s.kind = id == FLI ? FlicKind::FLI : FlicKind::FLC;
+      o.kind_given = true;
+      break;
+    case FORCE: o.force = true; break;
+    case SPEED:
+      s.speed = std::strtoll(value, &end, 10);
+      if (end == value || *end != '\0' || s.speed < 0 || s.speed > MAX_FLC_SPEED) {
+        return "want a whole number of jiffies (FLI) or milliseconds (FLC)";
+      }
+      o.speed_text = value;
+      break;
+    case FPS:
+      s.fps = std::strtod(value, &end);
+      if (end == value || *end != '\0' || !(s.fps > 0) || s.fps > MAX_FPS) return "want frames a second, above 0";
+      break;
+    case SIZE:
+      if (!parse_size(value, s.width, s.height)) return "want WIDTHxHEIGHT, each 1..32767, as in 320x200";
+      break;
+    case FIT:
+      if (std::strcmp(value, "crop") == 0) {
+        s.fit = FrameFit::CROP;
+      } else if (std::strcmp(value, "letterbox") == 0) {
+        s.fit = FrameFit::LETTERBOX;
+      } else if (std::strcmp(value, "stretch") == 0) {
+        s.fit = FrameFit::STRETCH;
+      } else {
+        return "want crop, letterbox or stretch";
+      }
+      break;
+    case PALETTE:
+      if (std::strcmp(value, "whole") == 0) {
+        s.palette = PaletteMode::WHOLE_FLIC;
+      } else if (std::strcmp(value, "per-frame") == 0) {
+        s.palette = PaletteMode::PER_FRAME;
+      } else {
+        return "want whole or per-frame";
+      }
+      break;
+    case DITHER: s.dither = true; break;
+    case NO_DITHER: s.dither = false; break;
+    case COLORS: {
+      const long n = std::strtol(value, &end, 10);
+      if (end == value || *end != '\0' || n < 2 || n > 256) return "want 2..256";
+      s.colours = static_cast<int>(n);
+      break;
+    }
+  }
+  return nullptr;
+}
 
 // Returns -1 to go on, otherwise the exit status.
 int parse_encode_options(int argc, char** argv, EncodeOptions& o) {
   CommandLine line{"flictool encode", USAGE, {}};
-  const int parsed = parse_command_line(
-      line, argc, argv,
-      {{"output", 'o', "OUT", OUTPUT},
-       {"fli", 0, nullptr, FLI},
-       {"flc", 0, nullptr, FLC},
-       {"speed", 0, "N", SPEED},
-       {"force", 'f', nullptr, FORCE}},
-      [&](int id, const char* value) -> const char* {
-        char* end = nullptr;
-        switch (id) {
-          case OUTPUT: o.out = value; break;
-          case FLI:
-          case FLC:
-            o.kind = id == FLI ? FlicKind::FLI : FlicKind::FLC;
-            o.kind_given = true;
-            break;
-          case FORCE: o.force = true; break;
-          case SPEED:
-            o.speed = std::strtoll(value, &end, 10);
-            if (end == value || *end != '\0' || o.speed < 0 || o.speed > MAX_FLC_SPEED) return "want a whole number of jiffies (FLI) or milliseconds (FLC)";
-            o.speed_text = value;
-            break;
-        }
-        return nullptr;
-      });
+  const int parsed = parse_command_line(line, argc, argv,
+                                        {{"output", 'o', "OUT", OUTPUT},
+                                         {"fli", 0, nullptr, FLI},
+                                         {"flc", 0, nullptr, FLC},
+                                         {"speed", 0, "N", SPEED},
+                                         {"fps", 'r', "F", FPS},
+                                         {"size", 's', "WxH", SIZE},
+                                         {"fit", 0, "HOW", FIT},
+                                         {"palette", 'p', "WHICH", PALETTE},
+                                         {"dither", 0, nullptr, DITHER},
+                                         {"no-dither", 0, nullptr, NO_DITHER},
+                                         {"colors", 'c', "N", COLORS},
+                                         {"force", 'f', nullptr, FORCE}},
+                                        [&](int id, const char* value) { return take_option(o, id, value); });
   if (parsed >= 0) return parsed;
-  size_t first_frame = 0;
+  size_t first_input = 0;
   if (o.out == nullptr) {
     // Without -o the first name is the output only where it cannot be a forgotten output name
-    // in front of the frames: `encode 0*.png` must not write over the first picture.
+    // in front of the inputs: `encode 0*.png` must not write over the first picture.
     if (line.operands.empty()) return usage_error(line, "no output given (name it with -o OUT)");
     if (!is_flic_name(line.operands[0])) {
       return usage_error(line, "'%s' is not a .fli or .flc name, so it is not taken as the output (name the output with -o OUT)",
                          line.operands[0]);
     }
     o.out = line.operands[0];
-    first_frame = 1;
+    first_input = 1;
   }
-  o.frames.assign(line.operands.begin() + static_cast<long>(first_frame), line.operands.end());
-  if (o.frames.empty()) return usage_error(line, "no frames given");
-  if (!o.kind_given && ends_with(o.out, ".flc")) o.kind = FlicKind::FLC;
-  if (o.speed > (o.kind == FlicKind::FLI ? MAX_FLI_SPEED : MAX_FLC_SPEED)) {
+  o.settings.inputs.assign(line.operands.begin() + static_cast<long>(first_input), line.operands.end());
+  if (o.settings.inputs.empty()) return usage_error(line, "no inputs given");
+  if (o.speed_text != nullptr && o.settings.fps > 0) return usage_error(line, "--speed and --fps say the same; give one");
+  if (!o.kind_given && ends_with(o.out, ".flc")) o.settings.kind = FlicKind::FLC;
+  if (o.settings.kind == FlicKind::FLI && o.settings.speed > MAX_FLI_SPEED) {
     return usage_error(line, "bad value '%s' for --speed: an FLI's speed is 0..65535 jiffies of 1/70 s", o.speed_text);
   }
-  if (o.speed < 0) o.speed = o.kind == FlicKind::FLI ? DEFAULT_FLI_SPEED : DEFAULT_FLC_SPEED;
   return -1;
 }
 
-int fail_frame(const char* path, const char* reason) {
-  std::fprintf(stderr, "flictool encode: %s: %s\n", path, reason);
-  return 1;
+// Progress on a terminal: a line rewritten in place, a few times a second.
+struct ProgressLine {
+  bool shown = false;
+  bool on_terminal = false;
+  std::chrono::steady_clock::time_point started;
+  std::chrono::steady_clock::time_point last;
+};
+
+void show_progress(ProgressLine& line, const EncodeProgress& p) {
+  if (!line.on_terminal) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (line.shown && now - line.last < std::chrono::milliseconds(100)) return;
+  line.last = now;
+  line.shown = true;
+  const double seconds = std::chrono::duration<double>(now - line.started).count();
+  if (p.palette_pass) {
+    std::fprintf(stderr, "\r\033[Kflictool encode: choosing the palette: %u pictures read", p.pictures);
+  } else {
+    std::fprintf(stderr, "\r\033[Kflictool encode: %u frames, %.1f frames/s, %.2f MB so far", p.frames,
+                 seconds > 0 ? p.frames / seconds : 0.0, p.bytes / 1e6);
+  }
 }
 
-int encode_frames(const EncodeOptions& o, FlicEncoder& encoder) {
-  ColourAssignment colours;
-  PngPicture picture;
-  FlicFrame frame;
-  std::string error;
-  for (size_t i = 0; i < o.frames.size(); ++i) {
-    const char* path = o.frames[i];
-    if (read_png_picture(path, picture, error) < 0) return fail_frame(path, error.c_str());
-    if (i == 0) {
-      ResultCode begun = begin_flic(encoder, o.kind, static_cast<uint32_t>(o.speed),
-                                    static_cast<int16_t>(picture.width),
-                                    static_cast<int16_t>(picture.height));
-      if (begun < 0) return fail_frame(path, encoder_result_text(begun));
-    } else if (picture.width != encoder.width || picture.height != encoder.height) {
-      std::fprintf(stderr, "flictool encode: %s: %dx%d, but the first frame is %dx%d\n", path,
-                   picture.width, picture.height, encoder.width, encoder.height);
-      return 1;
-    }
-    ResultCode made = picture_to_frame(picture, colours, frame);
-    if (made == PNG_TOO_MANY_COLOURS) return fail_frame(path, "more than 256 colours");
-    ResultCode added = made < 0 ? made : add_flic_frame(encoder, frame);
-    if (added < 0) return fail_frame(path, encoder_result_text(added));
+void end_progress(ProgressLine& line) {
+  if (line.shown) std::fputs("\r\033[K", stderr);
+}
+
+std::string rate_text(double fps) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", fps);
+  return text;
+}
+
+std::string speed_text(FlicKind kind, uint32_t speed) {
+  return "speed " + std::to_string(speed) + (kind == FlicKind::FLI ? " jiffies of 1/70 s" : " ms");
+}
+
+// What rate was wanted and what the flic gets, when a rate was asked for or an input has one.
+void say_rate(const EncodeOptions& o, const EncodeReport& r) {
+  if (r.wanted_rate <= 0) return;
+  const std::string wanted = r.rate_from == "asked" ? "--fps " + rate_text(r.wanted_rate)
+                                                    : r.rate_from + " runs at " + rate_text(r.wanted_rate) + " fps";
+  const std::string gets = r.rate > 0 ? rate_text(r.rate) + " fps" : "as fast as it can";
+  std::fprintf(stderr, "flictool encode: %s: the flic plays at %s (%s)\n", wanted.c_str(), gets.c_str(),
+               speed_text(o.settings.kind, r.speed).c_str());
+}
+
+void print_summary(const EncodeOptions& o, const EncodeReport& r, size_t bytes) {
+  std::string colours;
+  if (r.quantised > 0) {
+    colours = "; " + std::to_string(r.quantised) + " of " + std::to_string(r.pictures) + " pictures reduced to " +
+              (o.settings.palette == PaletteMode::WHOLE_FLIC
+                   ? "one palette of " + std::to_string(r.palette_colours) + " colours"
+                   : "a palette each") +
+              (o.settings.dither ? ", dithered" : "");
   }
-  return 0;
+  std::printf("%s: %s, %u frames, %dx%d, %s fps (%s), %zu bytes%s\n", o.out,
+              o.settings.kind == FlicKind::FLI ? "FLI" : "FLC", r.frames, r.width, r.height,
+              r.rate > 0 ? rate_text(r.rate).c_str() : "unpaced", speed_text(o.settings.kind, r.speed).c_str(), bytes,
+              colours.c_str());
 }
 
 }  // namespace
 
 int flictool_encode(int argc, char** argv) {
   EncodeOptions o;
-  int status = parse_encode_options(argc, argv, o);
+  const int status = parse_encode_options(argc, argv, o);
   if (status >= 0) return status;
-  std::vector<std::string> inputs(o.frames.begin(), o.frames.end());
-  if (!output_allowed({"flictool encode", {FileKind::FLIC}, "a flic", inputs, o.force}, o.out)) return 1;
-  FlicEncoder encoder;
-  status = encode_frames(o, encoder);
-  if (status != 0) return status;
-  int width = encoder.width;
-  int height = encoder.height;
+  if (!output_allowed({"flictool encode", {FileKind::FLIC}, "a flic", o.settings.inputs, o.force}, o.out)) return 1;
+  ProgressLine line;
+  line.on_terminal = ::isatty(STDERR_FILENO) == 1;
+  line.started = std::chrono::steady_clock::now();
+  EncodeReport report;
   std::vector<uint8_t> bytes;
-  ResultCode finished = finish_flic(encoder, bytes);
-  if (finished < 0) return fail_frame(o.out, encoder_result_text(finished));
+  const ResultCode result =
+      encode_inputs(o.settings, bytes, report, [&](const EncodeProgress& p) { show_progress(line, p); });
+  end_progress(line);
+  if (result < 0) {
+    std::fprintf(stderr, "flictool encode: %s: %s\n", report.failed_path.empty() ? o.out : report.failed_path.c_str(),
+                 report.error.c_str());
+    return 1;
+  }
   if (write_file_replacing(o.out, bytes) < 0) {
     std::fprintf(stderr, "flictool encode: %s: cannot write: %s\n", o.out, std::strerror(errno));
     return 1;
   }
-  std::printf("%s: %s, %zu frames, %dx%d, %zu bytes\n", o.out,
-              o.kind == FlicKind::FLI ? "FLI" : "FLC", o.frames.size(), width, height,
-              bytes.size());
+  say_rate(o, report);
+  print_summary(o, report, bytes.size());
   return 0;
 }

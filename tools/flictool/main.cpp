@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (int i = 0; i < FLICTOOL_COMMAND_COUNT; ++i) {
-    // Each command reads its own arguments, its name in the place of the program's.
+    // Each command reads its own arguments, its name in the place of the program's; every message
+    // under it, the machine's and the front-ends' too, starts "flictool COMMAND: ".
     if (std::strcmp(first, FLICTOOL_COMMANDS[i].name) != 0) continue;
     // Memory the host refused ends a command with one line; each command's outputs are written
     // aside and renamed only when complete, so nothing half-written stays behind.
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     std::snprintf(program, sizeof program, "flictool %s", first);
     if (!hold_host_memory_reserve()) return out_of_memory_error(program);
     try {
+      set_program_name(program);
       return FLICTOOL_COMMANDS[i].run(argc - 1, argv + 1);
     } catch (const std::bad_alloc&) {
       return out_of_memory_error(program);

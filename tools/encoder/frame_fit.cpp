@@ -1,0 +1,74 @@
+#include "tools/encoder/frame_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+
+namespace {
+
+// Width over height of one pixel as the flic will be seen.
+double pixel_aspect(int width, int height) { return width == 320 && height == 200 ? 5.0 / 6.0 : 1.0; }
+
+int at_least_one(double v) { return std::max(1, static_cast<int>(std::lround(v))); }
+
+}  // namespace
+
+FitPlacement fit_placement(int sw, int sh, int width, int height, FrameFit fit) {
+  FitPlacement p{0, 0, sw, sh, 0, 0, width, height};
+  if (fit == FrameFit::STRETCH) return p;
+  const double source_shape = static_cast<double>(sw) / sh;
+  const double target_shape = width * pixel_aspect(width, height) / height;
+  if (fit == FrameFit::LETTERBOX) {
+    if (source_shape > target_shape) {
+      p.height = std::min(height, at_least_one(height * target_shape / source_shape));
+      p.y = (height - p.height) / 2;
+    } else {
+      p.width = std::min(width, at_least_one(width * source_shape / target_shape));
+      p.x = (width - p.width) / 2;
+    }
+    return p;
+  }
+  if (source_shape > target_shape) {
+    p.source_width = std::min(sw, at_least_one(sh * target_shape));
+    p.source_x = (sw - p.source_width) / 2;
+  } else {
+    p.source_height = std::min(sh, at_least_one(sw / target_shape));
+    p.source_y = (sh - p.source_height) / 2;
+  }
+  return p;
+}
+
+ResultCode fit_picture(const PngPicture& in, int width, int height, FrameFit fit, FitScaler& scaler, PngPicture& out) {
+  if (in.width == width && in.height == height) {
+    out = in;
+    return ENCODE_OK;
+  }
+  const FitPlacement p = fit_placement(in.width, in.height, width, height, fit);
+  const std::vector<uint8_t> rgb = picture_rgb(in);
+  out = PngPicture{};
+  out.width = width;
+  out.height = height;
+  out.rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
+  // Area averaging when a picture shrinks keeps fine detail from flickering; bicubic when it grows.
+  const bool shrinks = p.width <= p.source_width && p.height <= p.source_height;
+  scaler.context = sws_getCachedContext(scaler.context, p.source_width, p.source_height, AV_PIX_FMT_RGB24, p.width,
+                                        p.height, AV_PIX_FMT_RGB24, shrinks ? SWS_AREA : SWS_BICUBIC, nullptr,
+                                        nullptr, nullptr);
+  if (scaler.context == nullptr) return ENCODE_BAD_SIZE;
+  const uint8_t* source[4] = {rgb.data() + (static_cast<size_t>(p.source_y) * in.width + p.source_x) * 3, nullptr,
+                              nullptr, nullptr};
+  const int source_stride[4] = {in.width * 3, 0, 0, 0};
+  uint8_t* target[4] = {out.rgb.data() + (static_cast<size_t>(p.y) * width + p.x) * 3, nullptr, nullptr, nullptr};
+  const int target_stride[4] = {width * 3, 0, 0, 0};
+  sws_scale(scaler.context, source, source_stride, 0, p.source_height, target, target_stride);
+  return ENCODE_OK;
+}
+
+void free_fit_scaler(FitScaler& scaler) {
+  sws_freeContext(scaler.context);
+  scaler.context = nullptr;
+}

@@ -1,0 +1,135 @@
+#include "tools/encoder/video_frames.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+constexpr int MAX_SIDE = 32767;
+constexpr double FALLBACK_INTERVAL = 1.0 / 25;
+
+std::string av_text(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+ResultCode fail(VideoFrames& v, std::string& error, const std::string& reason) {
+  error = reason;
+  close_video_frames(v);
+  return VIDEO_UNREADABLE;
+}
+
+double rate_interval(AVRational rate) { return rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0; }
+
+// The decoded frame as RGB at its own size.
+bool convert_frame(VideoFrames& v, PngPicture& picture) {
+  AVFrame* f = v.frame;
+  v.convert = sws_getCachedContext(v.convert, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                   f->height, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (v.convert == nullptr) return false;
+  picture = PngPicture{};
+  picture.width = f->width;
+  picture.height = f->height;
+  picture.rgb.resize(static_cast<size_t>(f->width) * static_cast<size_t>(f->height) * 3);
+  uint8_t* planes[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
+  int strides[4] = {f->width * 3, 0, 0, 0};
+  return sws_scale(v.convert, f->data, f->linesize, 0, f->height, planes, strides) == f->height;
+}
+
+}  // namespace
+
+ResultCode open_video_frames(VideoFrames& v, const std::string& path, std::string& error) {
+  v = VideoFrames{};
+  av_log_set_level(AV_LOG_QUIET);
+  int code = avformat_open_input(&v.format, path.c_str(), nullptr, nullptr);
+  if (code < 0) return fail(v, error, "not a picture or a video: " + av_text(code));
+  code = avformat_find_stream_info(v.format, nullptr);
+  if (code < 0) return fail(v, error, "cannot read the video: " + av_text(code));
+  const AVCodec* decoder = nullptr;
+  v.stream = av_find_best_stream(v.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (v.stream < 0) {
+    return fail(v, error, v.stream == AVERROR_DECODER_NOT_FOUND ? "no decoder for its video" : "no video in it");
+  }
+  const AVStream* stream = v.format->streams[v.stream];
+  if (stream->codecpar->width > MAX_SIDE || stream->codecpar->height > MAX_SIDE) {
+    return fail(v, error, "a video larger than 32767 pixels a side");
+  }
+  v.codec = avcodec_alloc_context3(decoder);
+  if (v.codec == nullptr) return fail(v, error, "out of memory");
+  code = avcodec_parameters_to_context(v.codec, stream->codecpar);
+  if (code >= 0) code = avcodec_open2(v.codec, decoder, nullptr);
+  if (code < 0) return fail(v, error, "cannot start its decoder: " + av_text(code));
+  v.packet = av_packet_alloc();
+  v.frame = av_frame_alloc();
+  if (v.packet == nullptr || v.frame == nullptr) return fail(v, error, "out of memory");
+  v.width = v.codec->width;
+  v.height = v.codec->height;
+  v.time_base = av_q2d(stream->time_base);
+  v.interval = rate_interval(stream->avg_frame_rate);
+  if (v.interval <= 0) v.interval = rate_interval(stream->r_frame_rate);
+  if (v.interval <= 0) v.interval = FALLBACK_INTERVAL;
+  // The FFmpeg libraries read pictures too (JPEG, BMP, WebP...) as videos of one frame.
+  const std::string format = v.format->iformat->name;
+  v.still = format == "image2" || (format.size() > 5 && format.compare(format.size() - 5, 5, "_pipe") == 0);
+  return ENCODE_OK;
+}
+
+int next_video_frame(VideoFrames& v, PngPicture& picture, double& start, std::string& error) {
+  for (;;) {
+    int code = avcodec_receive_frame(v.codec, v.frame);
+    if (code == 0) {
+      int64_t time = v.frame->best_effort_timestamp;
+      if (time == AV_NOPTS_VALUE) {
+        start = v.decoded * v.interval;
+      } else {
+        if (!v.started) v.first_time = time;
+        start = static_cast<double>(time - v.first_time) * v.time_base;
+      }
+      v.started = true;
+      v.decoded++;
+      const bool converted = convert_frame(v, picture);
+      av_frame_unref(v.frame);
+      if (!converted) {
+        error = "cannot convert a frame to RGB";
+        return -1;
+      }
+      return 1;
+    }
+    if (code == AVERROR_EOF) return 0;
+    if (code != AVERROR(EAGAIN)) {
+      error = "cannot decode frame " + std::to_string(v.decoded + 1) + ": " + av_text(code);
+      return -1;
+    }
+    if (v.draining) return 0;
+    code = av_read_frame(v.format, v.packet);
+    if (code == AVERROR_EOF) {
+      v.draining = true;
+      avcodec_send_packet(v.codec, nullptr);
+      continue;
+    }
+    if (code < 0) {
+      error = "cannot read the video: " + av_text(code);
+      return -1;
+    }
+    if (v.packet->stream_index == v.stream) code = avcodec_send_packet(v.codec, v.packet);
+    av_packet_unref(v.packet);
+    if (code < 0 && code != AVERROR(EAGAIN)) {
+      error = "cannot decode frame " + std::to_string(v.decoded + 1) + ": " + av_text(code);
+      return -1;
+    }
+  }
+}
+
+void close_video_frames(VideoFrames& v) {
+  sws_freeContext(v.convert);
+  av_frame_free(&v.frame);
+  av_packet_free(&v.packet);
+  avcodec_free_context(&v.codec);
+  avformat_close_input(&v.format);
+  v.convert = nullptr;
+}

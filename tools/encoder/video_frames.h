@@ -1,0 +1,38 @@
+#pragma once
+// The frames of a video file, decoded in-process through the FFmpeg libraries, as 8-bit RGB
+// pictures of the video's own size with the time each one starts.
+#include <cstdint>
+#include <string>
+
+#include "base/result_code.h"
+#include "tools/encoder/png_picture.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct SwsContext;
+struct AVPacket;
+struct AVFrame;
+
+struct VideoFrames {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  SwsContext* convert = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  int stream = -1;
+  int width = 0;              // the size the stream says its pictures have
+  int height = 0;
+  double time_base = 0;       // seconds per timestamp step
+  double interval = 0;        // seconds per frame, from the stream's frame rate
+  int64_t first_time = 0;     // the first frame's timestamp, the video's time 0
+  bool still = false;         // a picture file the libraries read: one frame, no rate of its own
+  bool started = false;
+  bool draining = false;      // the file is read; the decoder gives what it still holds
+  uint32_t decoded = 0;
+};
+
+// True when the FFmpeg libraries find a video stream in the file.
+ResultCode open_video_frames(VideoFrames& video, const std::string& path, std::string& error);
+// 1 with the next picture and the seconds it starts at (from the first frame); 0 at the end.
+int next_video_frame(VideoFrames& video, PngPicture& picture, double& start, std::string& error);
+void close_video_frames(VideoFrames& video);
