@@ -110,7 +110,8 @@ void record_kitty(const uint8_t* bytes, size_t length, TerminalAnswers& a) {
 
 std::string terminal_queries() {
   std::string q = "\x1b_Gi=" + std::to_string(KITTY_QUERY_ID) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-  q += "\x1b[16t\x1b[14t\x1b[?1;1;0S\x1b[?2;1;0S\x1b[c";
+  q += TERMINAL_CELL_SIZE_QUERY;
+  q += "\x1b[14t\x1b[?1;1;0S\x1b[?2;1;0S\x1b[c";
   return q;
 }
 

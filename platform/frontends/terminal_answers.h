@@ -43,6 +43,8 @@ struct AnswerScan {
 
 // The image id of the kitty query.
 constexpr int KITTY_QUERY_ID = 31;
+// The cell size alone, asked again after a resize.
+constexpr char TERMINAL_CELL_SIZE_QUERY[] = "\x1b[16t";
 
 // All the queries, in one string to write at once.
 std::string terminal_queries();

@@ -43,16 +43,8 @@ void paint(TerminalFrontend& t) {
   t.dirty = false;
 }
 
-void handle_signals(TerminalFrontend& t) {
-  uint32_t flags = take_terminal_signals();
-  if (flags == 0) return;
-  TerminalSize size = terminal_size();
-  // A terminal that said its cell size when asked keeps it: resizes change only the count.
-  if (t.pixels.cell_width > 0 || size.cell_width <= 0) {
-    size.cell_width = t.size.cell_width;
-    size.cell_height = t.size.cell_height;
-  }
-  t.size = size;
+// Everything on the screen is to be painted again, the picture placed anew.
+void start_afresh(TerminalFrontend& t) {
   forget_terminal_contents(t.painter);
   place_terminal_pixels(t.pixels, t.size.columns, t.size.rows);
   // A fresh screen: whatever the resize or the shell left there is gone.
@@ -60,16 +52,52 @@ void handle_signals(TerminalFrontend& t) {
   t.dirty = true;
 }
 
+void handle_signals(TerminalFrontend& t) {
+  uint32_t flags = take_terminal_signals();
+  if (flags == 0) return;
+  TerminalSize size = terminal_size();
+  bool pixels = t.pixels.kind != TerminalGraphics::BLOCKS;
+  if (size.cell_width <= 0 || size.cell_height <= 0) {
+    size.cell_width = t.size.cell_width;
+    size.cell_height = t.size.cell_height;
+  }
+  if (pixels) {
+    // A resize may come with another font: the terminal is asked for its cell size again, and
+    // until it answers the kernel's window size (else the last size) places the picture.
+    t.pixels.cell_width = size.cell_width;
+    t.pixels.cell_height = size.cell_height;
+    t.late_answers.cell_width = 0;
+    t.late_answers.cell_height = 0;
+    write_terminal(TERMINAL_CELL_SIZE_QUERY);
+  }
+  t.size = size;
+  start_afresh(t);
+}
+
+// A cell size the terminal gave after a resize, where it differs from the one the picture is
+// placed by.
+void take_cell_size(TerminalFrontend& t) {
+  TerminalAnswers& a = t.late_answers;
+  if (t.pixels.kind == TerminalGraphics::BLOCKS || a.cell_width <= 0 || a.cell_height <= 0) return;
+  bool changed = a.cell_width != t.pixels.cell_width || a.cell_height != t.pixels.cell_height;
+  t.size.cell_width = t.pixels.cell_width = a.cell_width;
+  t.size.cell_height = t.pixels.cell_height = a.cell_height;
+  a.cell_width = 0;
+  a.cell_height = 0;
+  if (changed) start_afresh(t);
+}
+
 // Decodes what has come in; an incomplete sequence waits unless it has waited long enough.
 void decode_input(Machine& machine, TerminalFrontend& t, int64_t now_ns) {
   bool timed_out = t.input_count > 0 && now_ns - t.input_since_ns >= ESCAPE_TIMEOUT_NS;
   size_t used = 0;
   while (used < t.input_count) {
-    // An answer to the queries at the start that came too late for them is no key.
+    // An answer to the queries that came too late for them is no key.
     AnswerScan answer = match_terminal_answer(t.input + used, t.input_count - used, t.late_answers);
     if (answer.match == AnswerMatch::PARTIAL && !timed_out) break;
     if (answer.match == AnswerMatch::ANSWER) {
       used += answer.length;
+      take_cell_size(t);
       continue;
     }
     KeyDecode d = decode_terminal_key(t.input + used, t.input_count - used, timed_out);

@@ -23,7 +23,7 @@ struct TerminalFrontend {
   TerminalGridWork work;
   TerminalCursor cursor;
   TerminalPixels pixels;        // kind BLOCKS: mode 13h as half blocks
-  TerminalAnswers late_answers;  // answers to the start's queries that came after it
+  TerminalAnswers late_answers;  // answers that came after their wait: a cell size places the picture again
   ScreenState state;
   ScreenState scratch;  // the newest capture, compared with `state`
   bool have_state;

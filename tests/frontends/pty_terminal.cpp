@@ -3,7 +3,9 @@
 // keeps every byte the program writes, and says how many bytes a second and how much CPU the
 // program used over a stretch of the run.
 //   --size COLSxROWS      the terminal's size in cells (100x40)
-//   --cell WxH            the cell size in pixels the kernel's window size carries (0x0: none)
+//   --cell WxH            the cell size in pixels that the kernel's window size carries and the
+//                         answers give (0x0: none in the window size, 10x20 in the answers)
+//   --no-window-pixels    the kernel's window size without pixels, whatever the cell size
 //   --answers KIND        sixel: the device attributes with 4, 256 colour registers, the cell
 //                         and text area sizes; sixel-area: the same without the cell size (the
 //                         text area only); sixel-bare: the attributes with 4 and nothing else;
@@ -12,6 +14,7 @@
 //   --answer-delay MS     the answers that long after the queries came (0)
 //   --key-after TEXT KEYS KEYS typed as soon as the program has written TEXT
 //   --key-at MS KEYS      KEYS typed MS after the start
+//   --resize-at MS COLSxROWS WxH  the terminal resized MS after the start, to cells of WxH
 //   --term-at MS          SIGTERM to the program MS after the start
 //   --measure FROM TO     the stretch (ms after the start) that the summary is about
 //   --output FILE         every byte the program wrote
@@ -21,6 +24,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -54,11 +58,17 @@ struct Options {
   int rows = 40;
   int cell_width = 0;
   int cell_height = 0;
+  bool window_pixels = true;
   std::string answers = "none";
   long answer_delay_ms = 0;
   std::vector<PatternKeys> pattern_keys;
   std::vector<TimedKeys> timed_keys;
   long term_at_ms = -1;
+  long resize_at_ms = -1;
+  int resize_columns = 0;
+  int resize_rows = 0;
+  int resize_cell_width = 0;
+  int resize_cell_height = 0;
   long measure_from_ms = -1;
   long measure_to_ms = -1;
   std::string output;
@@ -104,9 +114,10 @@ bool parse_ms(const char* text, long* out) {
 }
 
 int usage(const char* why) {
-  std::fprintf(stderr, "%s: %s\nusage: %s [--size CxR] [--cell WxH] [--answers KIND] "
-                       "[--answer-delay MS] [--key-after TEXT KEYS] [--key-at MS KEYS] "
-                       "[--term-at MS] [--measure FROM TO] [--output FILE] -- PROGRAM [ARG]...\n",
+  std::fprintf(stderr, "%s: %s\nusage: %s [--size CxR] [--cell WxH] [--no-window-pixels] "
+                       "[--answers KIND] [--answer-delay MS] [--key-after TEXT KEYS] "
+                       "[--key-at MS KEYS] [--resize-at MS CxR WxH] [--term-at MS] "
+                       "[--measure FROM TO] [--output FILE] -- PROGRAM [ARG]...\n",
                NAME, why, NAME);
   return 2;
 }
@@ -200,6 +211,17 @@ CpuTicks cpu_ticks(pid_t pid) {
   return {true, utime + stime};
 }
 
+winsize window_size(const Options& o) {
+  winsize ws{};
+  ws.ws_col = static_cast<unsigned short>(o.columns);
+  ws.ws_row = static_cast<unsigned short>(o.rows);
+  if (o.window_pixels) {
+    ws.ws_xpixel = static_cast<unsigned short>(o.columns * o.cell_width);
+    ws.ws_ypixel = static_cast<unsigned short>(o.rows * o.cell_height);
+  }
+  return ws;
+}
+
 void write_all(int fd, const std::string& bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
@@ -227,6 +249,8 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--cell" && more) {
       if (!parse_pair(argv[++i], 'x', &o.cell_width, &o.cell_height)) return usage("--cell wants WxH");
+    } else if (a == "--no-window-pixels") {
+      o.window_pixels = false;
     } else if (a == "--answers" && more) {
       o.answers = argv[++i];
       if (o.answers != "sixel" && o.answers != "sixel-area" && o.answers != "sixel-bare" &&
@@ -243,6 +267,14 @@ int main(int argc, char** argv) {
       if (!parse_ms(argv[i + 1], &at)) return usage("--key-at wants MS KEYS");
       o.timed_keys.push_back({at, unescape(argv[i + 2]), false});
       i += 2;
+    } else if (a == "--resize-at" && i + 3 < argc) {
+      if (!parse_ms(argv[i + 1], &o.resize_at_ms) ||
+          !parse_pair(argv[i + 2], 'x', &o.resize_columns, &o.resize_rows) ||
+          !parse_pair(argv[i + 3], 'x', &o.resize_cell_width, &o.resize_cell_height) ||
+          o.resize_columns == 0 || o.resize_rows == 0) {
+        return usage("--resize-at wants MS COLSxROWS WxH");
+      }
+      i += 3;
     } else if (a == "--term-at" && more) {
       if (!parse_ms(argv[++i], &o.term_at_ms)) return usage("--term-at wants MS");
     } else if (a == "--measure" && i + 2 < argc) {
@@ -267,11 +299,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  winsize ws{};
-  ws.ws_col = static_cast<unsigned short>(o.columns);
-  ws.ws_row = static_cast<unsigned short>(o.rows);
-  ws.ws_xpixel = static_cast<unsigned short>(o.columns * o.cell_width);
-  ws.ws_ypixel = static_cast<unsigned short>(o.rows * o.cell_height);
+  winsize ws = window_size(o);
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   int master = -1;
@@ -304,6 +332,16 @@ int main(int argc, char** argv) {
         write_all(master, k.keys);
         k.sent = true;
       }
+    }
+    if (o.resize_at_ms >= 0 && now >= o.resize_at_ms) {
+      // The kernel tells the program's process group with SIGWINCH.
+      o.columns = o.resize_columns;
+      o.rows = o.resize_rows;
+      o.cell_width = o.resize_cell_width;
+      o.cell_height = o.resize_cell_height;
+      winsize resized = window_size(o);
+      ioctl(master, TIOCSWINSZ, &resized);
+      o.resize_at_ms = -1;
     }
     if (o.term_at_ms >= 0 && now >= o.term_at_ms) {
       kill(child, SIGTERM);

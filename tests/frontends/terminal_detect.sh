@@ -3,9 +3,11 @@
 # the show on a pseudo-terminal whose stand-in terminal (pty_terminal) answers the start's
 # queries as a kind of terminal does, a space at the prompt, SIGTERM during the animation. The
 # output must carry the pictures of the expected kind (sixel with the expected image size, kitty,
-# or half blocks and no image at all), all six queries sent unless the choice was forced, no answer of the terminal may reach the screen or get past
-# the prompt as a key, and the way out must take the picture off the screen and leave the
-# alternate screen.
+# or half blocks and no image at all); all six queries are sent unless the choice was forced; no
+# answer of the terminal may reach the screen or get past the prompt as a key; the way out must
+# take a picture off the screen and leave the alternate screen. After a resize (with another
+# font) the picture is placed anew, by the kernel's window size or by the cell size the terminal
+# gives when asked again.
 # usage: terminal_detect.sh GLIMMERHOLD PTY_TERMINAL WORKDIR CASE
 set -u
 GLIMMERHOLD=$1 PTY=$2 WORK=$3 CASE=$4
@@ -28,6 +30,8 @@ screen            | STY=1.pts-0.host TERM=screen                  | --answers pl
 late_answers      | GLIMMERHOLD_TERMINAL_GRAPHICS=sixel           | --answers sixel --cell 10x20 --answer-delay 1200 | sixel 1;1;1000;750
 late_kitty_answers | GLIMMERHOLD_TERMINAL_GRAPHICS=kitty          | --answers kitty --cell 10x20 --answer-delay 1200 | kitty
 late_answers_no_key | GLIMMERHOLD_TERMINAL_GRAPHICS=kitty         | --answers kitty --cell 10x20 --answer-delay 1200 | prompt
+resized           |                                               | --answers sixel --resize-at 4200 120x40 8x16 | sixel 1;1;800;600
+resized_by_answer |                                               | --answers sixel --cell 10x20 --no-window-pixels --resize-at 4200 120x40 8x16 | sixel 1;1;800;600
 bad_name          | GLIMMERHOLD_TERMINAL_GRAPHICS=pixels          | --answers sixel           | refused
 '
 row=$(printf '%s\n' "$CASES" | awk -F'|' -v c="$CASE" '{ n = $1; gsub(/ /, "", n) } n == c { print; exit }')
@@ -44,7 +48,7 @@ key=(--key-after "Hit Something" " ")
 [ "$kind" = prompt ] && key=()
 # shellcheck disable=SC2086  # the table's words are options
 env -u TMUX -u STY TERM=xterm-256color COLORTERM=truecolor GLIMMERHOLD_FRONTEND=terminal $environment \
-  "$PTY" --size 100x40 $terminal "${key[@]}" --term-at 5500 --output out.bin -- "$GLIMMERHOLD" >summary.txt
+  "$PTY" --size 100x40 $terminal "${key[@]}" --term-at 5000 --output out.bin -- "$GLIMMERHOLD" >summary.txt
 status=$?
 queries=$(awk '{ print $2 }' summary.txt)
 echo "$CASE: status $status, $queries queries answered, $(wc -c <out.bin) bytes written"
@@ -75,7 +79,7 @@ echo "$CASE: $sixels sixel images, $kitties kitty images, $halves half blocks"
 case $kind in
   sixel)
     [ "$sixels" -gt 0 ] || fail "no sixel image"
-    has "\"$size" || fail "the first image is not $size: $(grep -aoE '"1;1;[0-9]+;[0-9]+' out.bin | head -1)"
+    has "\"$size" || fail "no image of $size; the first: $(grep -aoE '"1;1;[0-9]+;[0-9]+' out.bin | head -1)"
     [ "$kitties" = 0 ] || fail "kitty images besides the sixel ones"
     ;;
   kitty)
