@@ -230,7 +230,7 @@ void on_sound_sample(Machine& machine, void* state, MachineTime, uint8_t sample,
 // they are empty then, in case someone else put something there meanwhile).
 void remove_outputs(HeadlessRecorder& recorder) {
   for (const std::string& path : recorder.made_files) std::remove(path.c_str());
-  for (size_t i = recorder.made_dirs.size(); i-- > 0;) rmdir(recorder.made_dirs[i].c_str());
+  for (size_t i = recorder.made_dirs.size(); i > 0; --i) rmdir(recorder.made_dirs[i - 1].c_str());
   recorder.made_files.clear();
   recorder.made_dirs.clear();
 }

@@ -188,8 +188,10 @@ void reinstall_stop_handler(int sig) {
 }
 
 void install_handlers() {
-  for (int sig : FATAL_SIGNALS) install(sig, on_fatal_signal, SA_RESETHAND);
-  for (int sig : ENDING_SIGNALS) install(sig, on_ending_signal, SA_RESETHAND);
+  // sa_flags is an int; the C library spells this flag as its top bit.
+  const int reset_hand = static_cast<int>(SA_RESETHAND);
+  for (int sig : FATAL_SIGNALS) install(sig, on_fatal_signal, reset_hand);
+  for (int sig : ENDING_SIGNALS) install(sig, on_ending_signal, reset_hand);
   for (int sig : STOP_SIGNALS) install(sig, on_stop_signal, SA_RESTART);
   install(SIGCONT, on_continue, SA_RESTART);
   install(SIGWINCH, on_resize, SA_RESTART);

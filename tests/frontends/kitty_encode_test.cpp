@@ -20,7 +20,7 @@ std::vector<uint8_t> from_base64(const std::string& text) {
     if (c == '=') break;
     size_t k = ALPHABET.find(c);
     if (k == std::string::npos) return {};
-    v = v << 6 | uint32_t(k);
+    v = (v & 0x3FFFFFFu) << 6 | uint32_t(k);  // the low 24 bits are enough
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
@@ -69,7 +69,7 @@ TEST(KittyEncode, APictureInPiecesThatInflateBackToItsPixels) {
     std::vector<uint8_t> rgb(size_t(size) * size * 3);
     uint32_t seed = 7;
     for (uint8_t& b : rgb) {  // noise, so the deflated picture takes several pieces
-      seed = seed * 1103515245 + 12345;
+      seed = static_cast<uint32_t>((uint64_t{seed} * 1103515245u + 12345u) & 0xFFFFFFFFu);
       b = uint8_t(seed >> 16);
     }
     KittyWork work{};

@@ -77,14 +77,15 @@ TEST(SoundResampler, AStopLongerThanTheGapEndsTheHeldLevel) {
 TEST(SampleRing, CarriesSamplesInOrderAcrossTheWrap) {
   static SampleRing ring;  // large: not on the stack
   std::vector<int16_t> in(1000), out(1000);
-  int16_t next = 0;
-  int16_t expect = 0;
+  // The samples count up and wrap round from 32767 to -32768.
+  uint32_t next = 0;
+  uint32_t expect = 0;
   for (int round = 0; round < 100; ++round) {  // 100,000 samples through 32,768 slots
-    for (int16_t& v : in) v = next++;
+    for (int16_t& v : in) v = static_cast<int16_t>(static_cast<uint16_t>(next++));
     ASSERT_EQ(ring_write(ring, in.data(), in.size()), in.size());
     ASSERT_EQ(ring_available(ring), in.size());
     ASSERT_EQ(ring_read(ring, out.data(), out.size()), out.size());
-    for (int16_t v : out) ASSERT_EQ(v, expect++);
+    for (int16_t v : out) ASSERT_EQ(v, static_cast<int16_t>(static_cast<uint16_t>(expect++)));
   }
 }
 

@@ -251,7 +251,7 @@ TEST(TerminalPixels, KittyGetsTheWholePictureUnderOneId) {
       uint32_t v = 0;
       int bits = 0;
       for (size_t i = semi + 1; i < end && out[i] != '='; ++i) {
-        v = v << 6 | uint32_t(B64.find(out[i]));
+        v = (v & 0x3FFFFFFu) << 6 | uint32_t(B64.find(out[i]));  // the low 24 bits are enough
         bits += 6;
         if (bits >= 8) {
           bits -= 8;

@@ -6,6 +6,10 @@ set -u
 GLIMMERHOLD=$1 WORK=$2
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
+# A sanitizer build checks for leaks at exit; the desktop libraries under SDL keep some of theirs
+# when the display does not answer.
+printf 'leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\n' >lsan.supp
+export LSAN_OPTIONS="suppressions=$PWD/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 check() {
   local name=$1; shift

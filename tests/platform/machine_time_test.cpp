@@ -21,10 +21,11 @@ MachineTime exact_retrace_start(uint64_t n) {
 }  // namespace
 
 TEST(RetraceSchedule, StartsAreExactAndEvenlySpacedFarBeyondAWeek) {
-  // 43,040,512 retraces is where n times the period's numerator leaves 64 bits (7.1 days).
+  // 43,040,512 retraces is where n times the period's numerator leaves 64 bits (7.1 days); the
+  // last sample is near the end of 64-bit machine time itself (some 450,000 years).
   const uint64_t samples[] = {0,          1,          25174,         25175,
                               43040511,   43040512,   43040513,      1000000000,
-                              4294967296, 1000000000000, 2000000000000000};
+                              4294967296, 1000000000000, 1000000000000000};
   for (uint64_t n : samples) {
     EXPECT_EQ(retrace_start(n), exact_retrace_start(n)) << "retrace " << n;
     MachineTime period = retrace_start(n + 1) - retrace_start(n);

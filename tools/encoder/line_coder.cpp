@@ -106,8 +106,8 @@ void place_skips(const PacketCosts& c, std::vector<LinePacket>& packets) {
   std::vector<LinePacket> placed;
   placed.reserve(packets.size());
   int cursor = 0;
-  for (size_t k = packets.size(); k-- > 0;) {
-    LinePacket p = packets[k];
+  for (size_t k = packets.size(); k > 0; --k) {
+    LinePacket p = packets[k - 1];
     int gap = p.start - cursor;
     while (gap > MAX_SKIP) {
       LinePacket bridge;
