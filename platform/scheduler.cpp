@@ -89,9 +89,9 @@ void machine_service(Machine& machine) {
   }
 }
 
-bool machine_quiet_until(const Machine& machine, MachineTime until) {
-  if (next_timed_event(machine) <= until) return false;
-  return !cpu_would_take_interrupt(machine) && !end_requested(machine);
+MachineTime machine_quiet_before(const Machine& machine) {
+  if (cpu_would_take_interrupt(machine) || end_requested(machine)) return machine.clock.now;
+  return next_timed_event(machine);
 }
 
 void machine_charge(Machine& machine, MachineTime clocks) {

@@ -41,10 +41,10 @@ MachineTime next_timed_event(const Machine& machine);
 // Service points: charge the cost of the program's own work, deliver due events and interrupts.
 void machine_charge(Machine& machine, MachineTime clocks);
 void machine_service(Machine& machine);
-// True when a service point at any machine time up to `until` would do nothing: no event due,
-// no interrupt the CPU would take, no front-end's request to end. A run of accesses that
-// changes none of that may then skip its service points.
-bool machine_quiet_until(const Machine& machine, MachineTime until);
+// Service points before this machine time would do nothing: no event due, no interrupt the CPU
+// would take, no front-end's request to end (with one of those two, it is now). A run of
+// accesses that changes none of that may skip its service points until then.
+MachineTime machine_quiet_before(const Machine& machine);
 // Waits until machine time reaches `target`: sleeps on a real clock, jumps on a virtual one.
 void machine_wait_until(Machine& machine, MachineTime target);
 MachineTime machine_now(const Machine& machine);

@@ -14,17 +14,30 @@ void emit_palette(Machine& machine) {
   machine_emit(machine, MachineEventKind::DAC, 0, machine.dac.rgb, sizeof machine.dac.rgb);
 }
 
-void write_data(Machine& machine, uint8_t value) {
+// True when the write completed a whole palette: the front-end has seen it, and its hooks may
+// have changed what the machine does next.
+bool write_data(Machine& machine, uint8_t value) {
   VgaDac& dac = machine.dac;
   dac.rgb[dac.write_index * 3 + dac.write_component] = value & 0x3F;
-  if (++dac.write_component < 3) return;
+  if (++dac.write_component < 3) return false;
   dac.write_component = 0;
   dac.write_index = static_cast<uint8_t>(dac.write_index + 1);
-  if (dac.run_entries == NO_RUN) return;
-  if (++dac.run_entries == 256) {
-    dac.run_entries = 0;
-    emit_palette(machine);
-  }
+  if (dac.run_entries == NO_RUN) return false;
+  if (++dac.run_entries < 256) return false;
+  dac.run_entries = 0;
+  emit_palette(machine);
+  return true;
+}
+
+void set_write_index(VgaDac& dac, uint8_t value) {
+  // Setting the index to the entry that comes next anyway continues a whole-palette load:
+  // the flic's palette writers set it before every entry.
+  bool continues = dac.run_entries != NO_RUN && dac.write_component == 0 &&
+                   value == dac.write_index && dac.run_entries != 0;
+  dac.write_index = value;
+  dac.write_component = 0;
+  dac.reading = false;
+  if (!continues) dac.run_entries = value == 0 ? 0 : NO_RUN;
 }
 
 uint8_t read_data(Machine& machine) {
@@ -54,32 +67,32 @@ void dac_write(Machine& machine, uint16_t port, uint8_t value) {
       dac.read_component = 0;
       dac.reading = true;
       break;
-    case VGA_DAC_WRITE_INDEX: {
-      // Setting the index to the entry that comes next anyway continues a whole-palette load:
-      // the flic's palette writers set it before every entry.
-      bool continues = dac.run_entries != NO_RUN && dac.write_component == 0 &&
-                       value == dac.write_index && dac.run_entries != 0;
-      dac.write_index = value;
-      dac.write_component = 0;
-      dac.reading = false;
-      if (!continues) dac.run_entries = value == 0 ? 0 : NO_RUN;
-      break;
-    }
+    case VGA_DAC_WRITE_INDEX: set_write_index(dac, value); break;
     case VGA_DAC_DATA: write_data(machine, value); break;
     default: break;
   }
 }
 
-// One OUT as port_out makes it: its bus cycle, the service point, then the DAC takes the byte.
-void serviced_write(Machine& machine, uint16_t port, uint8_t value) {
+// One entry as port_out makes its four writes: each a bus cycle, a service point, then the DAC
+// takes the byte.
+void serviced_entry(Machine& machine, const uint8_t values[4]) {
   machine_charge(machine, PORT_ACCESS_CLOCKS);
-  dac_write(machine, port, value);
+  set_write_index(machine.dac, values[0]);
+  for (int c = 1; c < 4; ++c) {
+    machine_charge(machine, PORT_ACCESS_CLOCKS);
+    write_data(machine, values[c]);
+  }
 }
 
-// The same where its service point would do nothing.
-void quiet_write(Machine& machine, uint16_t port, uint8_t value) {
-  machine.clock.now += PORT_ACCESS_CLOCKS;
-  dac_write(machine, port, value);
+// The same where the service points would do nothing. True when the front-end saw a whole
+// palette.
+bool quiet_entry(Machine& machine, const uint8_t values[4]) {
+  machine.clock.now += 4 * PORT_ACCESS_CLOCKS;
+  set_write_index(machine.dac, values[0]);
+  write_data(machine, values[1]);
+  write_data(machine, values[2]);
+  // A whole palette's event carries the time of its last write, the entry's fourth access.
+  return write_data(machine, values[3]);
 }
 
 }  // namespace
@@ -87,23 +100,30 @@ void quiet_write(Machine& machine, uint16_t port, uint8_t value) {
 void port_out_dac_entries(uint8_t first, const uint8_t* triples, int count, uint8_t shift) {
   Machine& machine = current_machine();
   constexpr MachineTime ENTRY_CLOCKS = 4 * PORT_ACCESS_CLOCKS;
-  for (int i = 0; i < count; ++i, triples += 3) {
-    const auto index = static_cast<uint8_t>(first + i);
-    const auto red = static_cast<uint8_t>(triples[0] >> shift);
-    const auto green = static_cast<uint8_t>(triples[1] >> shift);
-    const auto blue = static_cast<uint8_t>(triples[2] >> shift);
-    // The four service points of an entry see the state from before it: only the entry's last
-    // write can reach the front-end (a whole palette loaded), and that after its service point.
-    if (machine_quiet_until(machine, machine.clock.now + ENTRY_CLOCKS)) {
-      quiet_write(machine, VGA_DAC_WRITE_INDEX, index);
-      quiet_write(machine, VGA_DAC_DATA, red);
-      quiet_write(machine, VGA_DAC_DATA, green);
-      quiet_write(machine, VGA_DAC_DATA, blue);
-    } else {
-      serviced_write(machine, VGA_DAC_WRITE_INDEX, index);
-      serviced_write(machine, VGA_DAC_DATA, red);
-      serviced_write(machine, VGA_DAC_DATA, green);
-      serviced_write(machine, VGA_DAC_DATA, blue);
+  int i = 0;
+  while (i < count) {
+    // Whole entries whose accesses all come before anything would happen at a service point.
+    // Only an entry's last write reaches the front-end, after its service point; then the
+    // horizon is looked at again.
+    MachineTime now = machine.clock.now;
+    MachineTime quiet_before = machine_quiet_before(machine);
+    uint64_t quiet = quiet_before > now ? (quiet_before - now - 1) / ENTRY_CLOCKS : 0;
+    int end = quiet < static_cast<uint64_t>(count - i) ? i + static_cast<int>(quiet) : count;
+    uint8_t values[4];
+    auto take = [&]() {
+      values[0] = static_cast<uint8_t>(first + i);
+      for (int c = 0; c < 3; ++c) values[c + 1] = static_cast<uint8_t>(triples[c] >> shift);
+      triples += 3;
+      ++i;
+    };
+    if (end == i) {
+      take();
+      serviced_entry(machine, values);
+      continue;
+    }
+    while (i < end) {
+      take();
+      if (quiet_entry(machine, values)) break;
     }
   }
 }

@@ -20,6 +20,8 @@ enum class Setup {
   READ_INDEX_SET,      // the last index written was the read index
   FAST_TIMER,          // IRQ 0 every 7 clocks, a handler that acknowledges it
   HANDLER_SETS_INDEX,  // the same, and the handler moves the DAC's write index
+  LONG_HANDLER,        // a handler that outlasts the timer's period: the next request waits
+                       // for the service point after its return
   INTERRUPTS_OFF,      // the flag clear: requests wait through the run
   KEY_INSIDE,          // a scripted key due 37 clocks into the run
 };
@@ -48,6 +50,31 @@ void move_index_and_acknowledge() {
   port_out(0x20, 0x20);
 }
 
+constexpr int LONG_HANDLER_READS = 10;
+
+void acknowledge_then_linger() {
+  g_handled.push_back(machine_now(current_machine()));
+  port_out(0x20, 0x20);
+  for (int i = 0; i < LONG_HANDLER_READS; ++i) port_in(0x21);
+}
+
+InterruptHandler handler_for(Setup setup) {
+  switch (setup) {
+    case Setup::HANDLER_SETS_INDEX: return move_index_and_acknowledge;
+    case Setup::LONG_HANDLER: return acknowledge_then_linger;
+    default: return acknowledge_tick;
+  }
+}
+
+// Port accesses in one run of the case's handler.
+MachineTime handler_accesses(Setup setup) {
+  switch (setup) {
+    case Setup::HANDLER_SETS_INDEX: return 2;
+    case Setup::LONG_HANDLER: return 1 + LONG_HANDLER_READS;
+    default: return 1;
+  }
+}
+
 void prepare(ScopedTestMachine& m, const DacRunCase& c) {
   switch (c.setup) {
     case Setup::NONE: break;
@@ -58,9 +85,9 @@ void prepare(ScopedTestMachine& m, const DacRunCase& c) {
     case Setup::READ_INDEX_SET: port_out(0x3C7, 3); break;
     case Setup::FAST_TIMER:
     case Setup::HANDLER_SETS_INDEX:
+    case Setup::LONG_HANDLER:
     case Setup::INTERRUPTS_OFF:
-      dos_set_vector(0x08, c.setup == Setup::HANDLER_SETS_INDEX ? move_index_and_acknowledge
-                                                                 : acknowledge_tick);
+      dos_set_vector(0x08, handler_for(c.setup));
       port_out(0x43, 0x34);  // channel 0, low then high, mode 2
       port_out(0x40, 7);
       port_out(0x40, 0);
@@ -160,14 +187,15 @@ TEST_P(DacRun, GivesWhatThePortsGiveAtTheSameMachineTime) {
   Outcome batched = run(c, true);
   Outcome ported = run(c, false);
   expect_same(batched, ported);
-  const MachineTime handler_accesses = c.setup == Setup::HANDLER_SETS_INDEX ? 2 : 1;
   const MachineTime entries = c.count > 0 ? static_cast<MachineTime>(c.count) : 0;
-  EXPECT_EQ(ported.after - ported.before, 4 * entries + handler_accesses * ported.handled.size())
+  EXPECT_EQ(ported.after - ported.before,
+            4 * entries + handler_accesses(c.setup) * ported.handled.size())
       << "four port accesses an entry, and the handlers' own";
   // The case is about what it says: the event it puts inside the run does come inside it.
   switch (c.setup) {
     case Setup::FAST_TIMER:
-    case Setup::HANDLER_SETS_INDEX: EXPECT_GT(ported.handled.size(), 10u); break;
+    case Setup::HANDLER_SETS_INDEX:
+    case Setup::LONG_HANDLER: EXPECT_GT(ported.handled.size(), 10u); break;
     case Setup::INTERRUPTS_OFF: EXPECT_TRUE(ported.handled.empty()); break;
     case Setup::KEY_INSIDE: EXPECT_EQ(ported.keys, std::vector<uint16_t>{0x1E61}); break;
     default: break;
@@ -191,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         DacRunCase{"after the read index was set", Setup::READ_INDEX_SET, 1000, 0, 256, 0},
         DacRunCase{"interrupts every 7 clocks", Setup::FAST_TIMER, 2000, 0, 256, 2},
         DacRunCase{"a handler that moves the index", Setup::HANDLER_SETS_INDEX, 2000, 0, 64, 0},
+        DacRunCase{"a handler longer than the timer's period", Setup::LONG_HANDLER, 2000, 0, 64, 0},
         DacRunCase{"requests wait while the flag is clear", Setup::INTERRUPTS_OFF, 2000, 0, 64, 0},
         DacRunCase{"a scripted key inside", Setup::KEY_INSIDE, 5000, 0, 32, 0},
         DacRunCase{"no entries", Setup::NONE, 1000, 0, 0, 0},
