@@ -27,6 +27,10 @@ constexpr ResultCode RESULT_DISPLAY_FAILED = -7;
 constexpr ResultCode RESULT_KEYBOARD_FAILED = -8;
 constexpr ResultCode RESULT_USER_CANCELED = -9;
 constexpr ResultCode RESULT_KEY_PRESSED = -10;  // a key ended playback: a normal end
+// Only the tools' reader gives this one, and words it itself: a header or a frame record runs
+// past the end of the file. The player reads the missing tail as zeros; the tools, holding the
+// whole file, call that a fault of the file.
+constexpr ResultCode RESULT_CUT_SHORT = -11;
 
 // The flic encoder.
 constexpr ResultCode ENCODE_OK = 0;

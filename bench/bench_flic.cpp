@@ -5,8 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "flic/flic_locate.h"
-#include "platform/machine.h"
+#include "flic/animation_slot.h"
 #include "tools/encoder/flic_encoder.h"
 
 namespace {
@@ -48,12 +47,8 @@ std::vector<FlicFrame> generated_frames() {
 }
 
 // A bare flic starts at 0; a program file carries its offset in its slot.
-bool take_flic_out_of(const std::string& path, std::vector<uint8_t>& bytes) {
-  Machine* machine = create_machine(default_machine_config());
-  Machine* previous = make_machine_current(machine);
-  const uint32_t offset = locate_flic(path.c_str());
-  make_machine_current(previous);
-  destroy_machine(machine);
+bool take_flic_out_of(std::vector<uint8_t>& bytes) {
+  const uint32_t offset = locate_flic(bytes.data(), bytes.size());
   if (offset > bytes.size()) return false;
   bytes.erase(bytes.begin(), bytes.begin() + offset);
   return true;
@@ -64,7 +59,7 @@ bool take_flic_out_of(const std::string& path, std::vector<uint8_t>& bytes) {
 bool load_bench_flic(const std::string& path, BenchFlic& flic) {
   if (!path.empty()) {
     flic.origin = path;
-    if (!read_file(path, flic.bytes) || !take_flic_out_of(path, flic.bytes)) {
+    if (!read_file(path, flic.bytes) || !take_flic_out_of(flic.bytes)) {
       std::fprintf(stderr, "flic_bench: cannot read %s\n", path.c_str());
       return false;
     }

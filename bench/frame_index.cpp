@@ -1,7 +1,7 @@
 #include "bench/frame_index.h"
 
-#include "flic/chunk_types.h"
-#include "flic/frame_header.h"
+#include "flic/chunks.h"
+#include "flic/frame_records.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "flic/flic_header.h"
+#include "flic/flic_source.h"
 
 struct IndexedFrame {
   const uint8_t* body;  // the bytes after the 16-byte frame header

@@ -1,6 +1,6 @@
 #include "bench/hostile_frames.h"
 
-#include "flic/chunk_types.h"
+#include "flic/chunks.h"
 
 namespace {
 

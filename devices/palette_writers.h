@@ -1,18 +1,31 @@
 #pragma once
-// Loading runs of colour triples into the VGA DAC through its write index and data ports.
+// Loading runs of colour triples into a surface's palette: the VGA DAC through its write index
+// and data ports for the display, or the memory surface's own array. Either keeps 6 bits of
+// each component, and entry numbers wrap at 256.
 #include <cstdint>
 
-#include "base/pc.h"
-#include "devices/display_surface.h"
+#include "devices/display.h"
 
-// Loads `count` entries from `first` on (entry numbers wrap at 256) from `count` RGB triples.
-// The surface is not consulted; it is there so both writers share one type.
-using PaletteWriter = void (*)(const DisplaySurface& surface, uint16_t first,
-                               const uint8_t* triples, int16_t count);
+// How far each component is shifted down to reach the DAC's 6 bits.
+constexpr uint8_t COMPONENTS_8_BIT = 2;  // 0..255: the two low bits are dropped
+constexpr uint8_t COMPONENTS_6_BIT = 0;  // 0..63: written unchanged
 
-// Components 0..255, brought to the DAC's 6 bits by dropping the two low bits.
-void write_colors_256(const DisplaySurface& surface, uint16_t first, const uint8_t* triples,
-                      int16_t count);
-// Components 0..63, written unchanged.
-void write_colors_64(const DisplaySurface& surface, uint16_t first, const uint8_t* triples,
-                     int16_t count);
+// Loads `count` entries from `first` on from `count` RGB triples into the DAC.
+void write_colors_256(uint16_t first, const uint8_t* triples, int16_t count);
+void write_colors_64(uint16_t first, const uint8_t* triples, int16_t count);
+
+// The same into a palette array of PALETTE_ARRAY_BYTES, as the DAC would hold them.
+void store_colors(uint8_t* palette, uint16_t first, const uint8_t* triples, int16_t count,
+                  uint8_t shift);
+
+// Into the surface's own palette when it has one, else into the DAC.
+inline void load_colors(const DisplaySurface& surface, uint16_t first, const uint8_t* triples,
+                        int16_t count, uint8_t shift) {
+  if (surface.palette != nullptr) {
+    store_colors(surface.palette, first, triples, count, shift);
+  } else if (shift == COMPONENTS_8_BIT) {
+    write_colors_256(first, triples, count);
+  } else {
+    write_colors_64(first, triples, count);
+  }
+}

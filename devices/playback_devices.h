@@ -2,7 +2,6 @@
 // The three devices the flic player needs, opened and closed as one.
 #include "base/result_code.h"
 #include "devices/display.h"
-#include "devices/display_surface.h"
 #include "devices/frame_clock.h"
 #include "devices/key_poll.h"
 

@@ -1,20 +1,37 @@
 #include "flic/flic_source.h"
 
-#include "devices/file_reading.h"
-#include "flic/animation_offset.h"
+#include "devices/files.h"
+#include "flic/animation_slot.h"
+#include "flic/read_position.h"
 #include "platform/dos.h"
 
-ResultCode open_flic_source(FlicReader* reader, const char* path) {
-  return open_flic_source_at(reader, path, animation_offset());
+FlicHeader decode_flic_header(const uint8_t bytes[FLIC_HEADER_BYTES]) {
+  ReadPosition at = read_position(bytes, FLIC_HEADER_BYTES);
+  FlicHeader header{};
+  header.size = take_dword(at);
+  header.magic = take_word(at);
+  header.frames = take_word(at);
+  header.width = static_cast<int16_t>(take_word(at));
+  header.height = static_cast<int16_t>(take_word(at));
+  header.depth = take_word(at);
+  header.flags = take_word(at);
+  header.speed = take_dword(at);
+  at.offset = HEADER_FRAME1_AT;
+  header.frame1_offset = take_dword(at);
+  header.frame2_offset = take_dword(at);
+  return header;
 }
 
-// FLI headers count the interval in jiffies and leave the first frame's offset to be known;
-// afterwards both kinds look alike.
-static void make_fli_like_flc(FlicHeader& header) {
+void make_fli_like_flc(FlicHeader& header) {
+  if (header.magic != FLI_MAGIC) return;
   header.frame1_offset = FLI_FRAME1_OFFSET;
   const int32_t jiffies = static_cast<int32_t>(header.speed);
   const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(jiffies) * 1000u);
   header.speed = static_cast<uint32_t>(product / FLI_JIFFIES_PER_SECOND);
+}
+
+ResultCode open_flic_source(FlicReader* reader, const char* path) {
+  return open_flic_source_at(reader, path, animation_offset());
 }
 
 ResultCode open_flic_source_at(FlicReader* reader, const char* path, uint32_t file_offset) {
@@ -31,7 +48,6 @@ ResultCode open_flic_source_at(FlicReader* reader, const char* path, uint32_t fi
     return result;
   }
   reader->header = decode_flic_header(bytes);
-  reader->path = path;
   if (reader->header.magic == FLC_MAGIC) {
     seek_in_flic(*reader, reader->header.frame1_offset);
     return RESULT_SUCCESS;

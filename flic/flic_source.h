@@ -1,15 +1,72 @@
 #pragma once
-// An open flic: the checked header, the file it is read from, and where it is drawn.
+// A flic's header and an open flic for the player: the checked header, the DOS file it is read
+// from, and where on the surface it is drawn.
+#include <cstddef>
 #include <cstdint>
 
+#include "devices/display.h"
 #include "base/result_code.h"
-#include "devices/display_surface.h"
-#include "flic/flic_header.h"
+
+// The 128-byte header at the start of a flic file, little-endian, as far as the player uses it.
+struct FlicHeaderLayout {
+  uint32_t size;           //  0  length of the whole flic; not used by the player
+  uint16_t magic;          //  4  FLI_MAGIC or FLC_MAGIC
+  uint16_t frames;         //  6  frames, not counting the ring frame
+  uint16_t width;          //  8
+  uint16_t height;         // 10
+  uint16_t depth;          // 12
+  uint16_t flags;          // 14
+  uint32_t speed;          // 16  FLI: jiffies of 1/70 s; FLC: milliseconds
+  uint8_t unused[60];      // 20
+  uint32_t frame1_offset;  // 80  FLC only, from the start of the flic
+  uint32_t frame2_offset;  // 84  FLC only; 0 when unset
+  uint8_t reserved[40];    // 88
+};
+
+constexpr uint32_t FLIC_HEADER_BYTES = 128;
+static_assert(sizeof(FlicHeaderLayout) == FLIC_HEADER_BYTES);
+
+constexpr uint32_t HEADER_SIZE_AT = offsetof(FlicHeaderLayout, size);
+constexpr uint32_t HEADER_MAGIC_AT = offsetof(FlicHeaderLayout, magic);
+constexpr uint32_t HEADER_FRAMES_AT = offsetof(FlicHeaderLayout, frames);
+constexpr uint32_t HEADER_WIDTH_AT = offsetof(FlicHeaderLayout, width);
+constexpr uint32_t HEADER_HEIGHT_AT = offsetof(FlicHeaderLayout, height);
+constexpr uint32_t HEADER_DEPTH_AT = offsetof(FlicHeaderLayout, depth);
+constexpr uint32_t HEADER_FLAGS_AT = offsetof(FlicHeaderLayout, flags);
+constexpr uint32_t HEADER_SPEED_AT = offsetof(FlicHeaderLayout, speed);
+constexpr uint32_t HEADER_FRAME1_AT = offsetof(FlicHeaderLayout, frame1_offset);
+constexpr uint32_t HEADER_FRAME2_AT = offsetof(FlicHeaderLayout, frame2_offset);
+static_assert(HEADER_SPEED_AT == 16 && HEADER_FRAME1_AT == 80 && HEADER_FRAME2_AT == 84);
+
+constexpr uint16_t FLI_MAGIC = 0xAF11;
+constexpr uint16_t FLC_MAGIC = 0xAF12;
+// FLI frames follow the header directly; FLI speeds count jiffies of 1/70 s.
+constexpr uint32_t FLI_FRAME1_OFFSET = 128;
+constexpr int32_t FLI_JIFFIES_PER_SECOND = 70;
+
+struct FlicHeader {
+  uint32_t size;
+  uint16_t magic;
+  uint16_t frames;
+  int16_t width;
+  int16_t height;
+  uint16_t depth;
+  uint16_t flags;
+  uint32_t speed;           // frame interval; milliseconds once the flic is opened
+  uint32_t frame1_offset;   // from the start of the flic; set for both kinds once opened
+  uint32_t frame2_offset;
+};
+
+// Takes the fields out of the header's bytes.
+FlicHeader decode_flic_header(const uint8_t bytes[FLIC_HEADER_BYTES]);
+inline bool is_flic_magic(uint16_t magic) { return magic == FLI_MAGIC || magic == FLC_MAGIC; }
+// FLI headers count the interval in jiffies and leave the first frame's offset to be known;
+// afterwards both kinds look alike. An FLC header is left as it is.
+void make_fli_like_flc(FlicHeader& header);
 
 struct FlicReader {
   FlicHeader header;     // speed in milliseconds and frame1_offset set for both kinds
-  int16_t handle;
-  const char* path;      // the name the flic was opened by
+  int16_t handle;        // the DOS file; -1 for a flic that the tools hold in memory
   int16_t origin_x;      // surface column of the flic's column 0
   int16_t origin_y;      // surface row of the flic's row 0
   uint32_t file_offset;  // where the flic begins in its file; every seek is counted from here

@@ -11,12 +11,11 @@ struct ReadPosition {
   bool exhausted;       // a read or advance went past the end
 };
 
-ReadPosition read_position(const uint8_t* base, uint32_t length);
-
-// The position `count` bytes further on (a copy; the original is not moved).
-ReadPosition position_after(const ReadPosition& position, uint32_t count);
-
 // The accessors below run for every byte a decoder reads: they live here so they inline.
+
+inline ReadPosition read_position(const uint8_t* base, uint32_t length) {
+  return ReadPosition{base, length, 0, false};
+}
 
 inline uint32_t bytes_left(const ReadPosition& position) { return position.length - position.offset; }
 
@@ -46,6 +45,13 @@ inline uint32_t take_little_endian(ReadPosition& position, uint32_t bytes) {
   }
   position.offset += bytes;
   return value;
+}
+
+// The position `count` bytes further on (a copy; the original is not moved).
+inline ReadPosition position_after(const ReadPosition& position, uint32_t count) {
+  ReadPosition next = position;
+  advance(next, count);
+  return next;
 }
 
 inline uint8_t take_byte(ReadPosition& position) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flic/chunk_types.h"
+#include "flic/chunks.h"
 #include "tools/encoder/flic_encoder.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "devices/display_surface.h"
-#include "flic/chunk_walk.h"
+#include "devices/display.h"
+#include "flic/chunks.h"
 #include "flic/flic_source.h"
-#include "flic/frame_header.h"
+#include "flic/frame_records.h"
 #include "flic/read_position.h"
 #include "platform/machine.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "flic/animation_offset.h"
+#include "flic/animation_slot.h"
 #include "tools/encoder/byte_order.h"
 #include "tools/encoder/flic_layout.h"
 #include "tools/pack/pack_executable.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "flic/animation_offset.h"
+#include "flic/animation_slot.h"
 #include "tools/encoder/byte_order.h"
 #include "tools/encoder/flic_encoder.h"
 

@@ -1,4 +1,5 @@
-// The palette writers on the virtual VGA: what reaches the DAC for each component and entry.
+// The palette writers: what reaches the DAC of the virtual VGA, and a memory surface's own
+// palette, for each component and entry. Both targets hold the same values.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -19,25 +20,45 @@ struct WriterCase {
 
 class PaletteWriters : public ::testing::TestWithParam<WriterCase> {};
 
-TEST_P(PaletteWriters, LoadEntriesWithTheirShift) {
-  const WriterCase c = GetParam();
-  ScopedTestMachine m;
-  std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 0x2A);
-  const DisplaySurface surface{};
-  const int16_t count = static_cast<int16_t>(c.triples.size() / 3);
-  (c.eight_bit ? write_colors_256 : write_colors_64)(surface, c.first, c.triples.data(), count);
+void expect_loaded(const WriterCase& c, const uint8_t* palette, const char* target) {
   std::vector<bool> touched(256, false);
   for (const auto& [entry, rgb] : c.expected) {
     touched[static_cast<size_t>(entry)] = true;
     for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(m->dac.rgb[entry * 3 + k], rgb[static_cast<size_t>(k)])
-          << c.name << " entry " << entry << " component " << k;
+      EXPECT_EQ(palette[entry * 3 + k], rgb[static_cast<size_t>(k)])
+          << c.name << " (" << target << ") entry " << entry << " component " << k;
     }
   }
   for (int entry = 0; entry < 256; ++entry) {
     if (touched[static_cast<size_t>(entry)]) continue;
-    for (int k = 0; k < 3; ++k) ASSERT_EQ(m->dac.rgb[entry * 3 + k], 0x2A) << c.name << " entry " << entry;
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(palette[entry * 3 + k], 0x2A) << c.name << " (" << target << ") entry " << entry;
+    }
   }
+}
+
+TEST_P(PaletteWriters, LoadEntriesWithTheirShift) {
+  const WriterCase c = GetParam();
+  ScopedTestMachine m;
+  std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 0x2A);
+  const int16_t count = static_cast<int16_t>(c.triples.size() / 3);
+  (c.eight_bit ? write_colors_256 : write_colors_64)(c.first, c.triples.data(), count);
+  expect_loaded(c, m->dac.rgb, "the DAC");
+}
+
+TEST_P(PaletteWriters, AMemorySurfacesPaletteGetsWhatTheDacGets) {
+  const WriterCase c = GetParam();
+  ScopedTestMachine m;
+  std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 0x2A);
+  uint8_t pixel = 0;
+  std::vector<uint8_t> own(PALETTE_ARRAY_BYTES, 0x2A);
+  const uint8_t shift = c.eight_bit ? COMPONENTS_8_BIT : COMPONENTS_6_BIT;
+  const int16_t count = static_cast<int16_t>(c.triples.size() / 3);
+  load_colors(memory_surface(&pixel, 1, 1, own.data()), c.first, c.triples.data(), count, shift);
+  expect_loaded(c, own.data(), "a memory surface");
+  for (uint8_t value : m->dac.rgb) ASSERT_EQ(value, 0x2A) << "the DAC is left alone";
+  load_colors(memory_surface(&pixel, 1, 1), c.first, c.triples.data(), count, shift);
+  expect_loaded(c, m->dac.rgb, "a surface without a palette of its own");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WriterCase{"256: 255 and 3 and 128", true, 5, {255, 3, 128}, {{5, {63, 0, 32}}}},
         WriterCase{"64: unchanged", false, 7, {63, 40, 1}, {{7, {63, 40, 1}}}},
+        WriterCase{"64: above 63 keeps 6 bits", false, 9, {64, 127, 200}, {{9, {0, 63, 8}}}},
         WriterCase{"two entries in a row", false, 0, {1, 2, 3, 4, 5, 6}, {{0, {1, 2, 3}}, {1, {4, 5, 6}}}},
         WriterCase{"wrap past 255", false, 254,
                    {10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42},
@@ -58,7 +80,7 @@ TEST(PaletteWriters, FirstTwoFiftyCountTenWritesTheTopAndThenTheBottom) {
   std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 0);
   std::vector<uint8_t> triples;
   for (int i = 0; i < 10; ++i) triples.insert(triples.end(), {uint8_t(i + 1), uint8_t(i + 1), uint8_t(i + 1)});
-  write_colors_64(DisplaySurface{}, 250, triples.data(), 10);
+  write_colors_64(250, triples.data(), 10);
   for (int i = 0; i < 10; ++i) {
     const int entry = (250 + i) % 256;
     EXPECT_EQ(m->dac.rgb[entry * 3], i + 1) << "entry " << entry;
@@ -71,7 +93,7 @@ TEST(PaletteWriters, WholePaletteFromEntryZero) {
   ScopedTestMachine m;
   std::vector<uint8_t> triples(768);
   for (size_t i = 0; i < triples.size(); ++i) triples[i] = static_cast<uint8_t>(i * 7);
-  write_colors_256(DisplaySurface{}, 0, triples.data(), 256);
+  write_colors_256(0, triples.data(), 256);
   for (size_t i = 0; i < triples.size(); ++i) {
     ASSERT_EQ(m->dac.rgb[i], triples[i] >> 2) << "component " << i;
   }
@@ -81,7 +103,7 @@ TEST(PaletteWriters, NegativeCountWritesNothing) {
   ScopedTestMachine m;
   std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 9);
   const uint8_t triples[3] = {1, 2, 3};
-  write_colors_64(DisplaySurface{}, 0, triples, -1);
+  write_colors_64(0, triples, -1);
   for (uint8_t value : m->dac.rgb) ASSERT_EQ(value, 9);
 }
 

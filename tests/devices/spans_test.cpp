@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "devices/display_surface.h"
-#include "devices/spans.h"
+#include "devices/display.h"
 #include "tests/support/case_names.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "flic/animation_offset.h"
+#include "flic/animation_slot.h"
 #include "tests/encoder/test_frames.h"
 #include "tools/encoder/flic_encoder.h"
 #include "tools/encoder/output_file.h"

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "devices/display_surface.h"
-#include "flic/chunk_walk.h"
+#include "devices/display.h"
+#include "flic/chunks.h"
 #include "flic/flic_source.h"
-#include "flic/frame_header.h"
+#include "flic/frame_records.h"
 #include "flic/read_position.h"
 #include "tests/encoder/model_player.h"
 #include "tests/encoder/test_frames.h"
@@ -38,7 +38,7 @@ PlayerRun play_through_decoder(const std::vector<uint8_t>& bytes, int width, int
     FrameHeader header = decode_frame_header(bytes.data() + record.at);
     ReadPosition body = read_position(bytes.data() + record.at + FRAME_HEADER_BYTES,
                                       record.size - FRAME_HEADER_BYTES);
-    EXPECT_EQ(decode_frame_chunks(reader, header, body, surface), 0);
+    decode_frame_chunks(reader, header, body, surface);
     run.pictures.push_back(pixels);
     run.palettes.emplace_back(machine->dac.rgb, machine->dac.rgb + 768);
   }

@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "flic/animation_offset.h"
+#include "flic/animation_slot.h"
 #include "flic/flic_source.h"
-#include "flic/frame_loader.h"
+#include "flic/frame_records.h"
+#include "flic/players.h"
 #include "platform/dos.h"
 #include "tests/support/flic_writer.h"
 #include "tests/support/machine_fixture.h"
@@ -35,7 +36,7 @@ uint32_t next_dword(int16_t handle) {
 bool all_zero(const FlicReader& r) {
   return r.header.size == 0 && r.header.magic == 0 && r.header.frames == 0 && r.header.width == 0 &&
          r.header.height == 0 && r.header.speed == 0 && r.header.frame1_offset == 0 &&
-         r.header.frame2_offset == 0 && r.handle == 0 && r.path == nullptr && r.origin_x == 0 &&
+         r.header.frame2_offset == 0 && r.handle == 0 && r.origin_x == 0 &&
          r.origin_y == 0 && r.file_offset == 0;
 }
 
@@ -83,7 +84,6 @@ TEST(OpenFlicSource, FliIsLeftAtItsFirstFrameWhateverOffset80Holds) {
   EXPECT_EQ(reader.header.frames, 1);
   EXPECT_EQ(reader.header.width, 320);
   EXPECT_EQ(reader.header.height, 200);
-  EXPECT_STREQ(reader.path, file.path.c_str());
   EXPECT_EQ(next_dword(reader.handle), 16u) << "the first frame's size";
   close_flic_source(reader);
 }
@@ -118,8 +118,7 @@ TEST(OpenFlicSource, FlcWithoutFrame1OffsetIsLeftAtTheHeaderAndItsFirstFrameIsBa
   FlicReader reader{};
   ASSERT_EQ(open_flic_source_at(&reader, file.path.c_str(), 0), RESULT_SUCCESS);
   EXPECT_EQ(reader.header.frame1_offset, 0u);
-  PlaybackDevices devices{};
-  EXPECT_EQ(load_next_frame(reader, devices, 1), RESULT_BAD_FRAME);
+  EXPECT_EQ(load_next_frame(reader, DisplaySurface{}), RESULT_BAD_FRAME);
   close_flic_source(reader);
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "devices/display_surface.h"
+#include "devices/display.h"
 #include "flic/flic_source.h"
 
 constexpr uint8_t BACKGROUND = 0xEE;

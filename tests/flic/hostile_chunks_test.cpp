@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flic/chunk_types.h"
-#include "flic/chunk_walk.h"
+#include "flic/chunks.h"
 #include "tests/flic/guarded_surface.h"
 #include "tests/support/flic_writer.h"
 #include "tests/support/machine_fixture.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "flic/chunk_types.h"
+#include "flic/chunks.h"
 #include "flic/pixel_decoders.h"
 #include "tests/flic/guarded_surface.h"
 #include "tests/support/flic_writer.h"

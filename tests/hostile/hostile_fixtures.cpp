@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "flic/chunk_types.h"
+#include "flic/chunks.h"
 
 namespace {
 

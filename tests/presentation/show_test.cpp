@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flic/animation_offset.h"
+#include "flic/animation_slot.h"
 #include "platform/dos.h"
 #include "platform/frontends/final_screen.h"
 #include "presentation/sequence.h"

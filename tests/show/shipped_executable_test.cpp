@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "flic/animation_offset.h"
+#include "flic/animation_slot.h"
 #include "tools/pack/pack_executable.h"
 
 namespace {

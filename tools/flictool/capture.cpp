@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "flic/animation_offset.h"
+#include "flic/animation_slot.h"
+#include "flic/flic_file.h"
 #include "platform/frontends/bios_key_table.h"
 #include "platform/frontends/headless_recorder.h"
 #include "platform/key_script.h"
@@ -94,20 +95,11 @@ bool parse_key(const char* spec, ScriptedKey* key) {
 // The value in the program file's animation slot: what ANIMATION_OFFSET is for that executable.
 // A file without a slot (a bare flic, say) has its animation at 0.
 uint32_t slot_value_of(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return 0;
-  std::vector<char> bytes(1 << 16);
-  std::string data;
-  size_t n;
-  while ((n = std::fread(bytes.data(), 1, bytes.size(), file)) > 0 && data.size() < (64u << 20)) {
-    data.append(bytes.data(), n);
-  }
-  std::fclose(file);
-  std::string marker(animation_offset_marker(), ANIMATION_OFFSET_MARKER_BYTES);
-  size_t at = data.find(marker);
-  if (at == std::string::npos || at + sizeof(AnimationOffsetSlot) > data.size()) return 0;
-  const auto* value = reinterpret_cast<const uint8_t*>(data.data() + at + ANIMATION_OFFSET_MARKER_BYTES);
-  return value[0] | (value[1] << 8) | (value[2] << 16) | (uint32_t{value[3]} << 24);
+  std::vector<uint8_t> bytes;
+  FlicFault fault{};
+  if (read_file_bytes(path.c_str(), bytes, fault) < 0) return 0;
+  const SlotSearch slot = find_animation_slot(bytes.data(), bytes.size());
+  return slot.found == SlotFound::ONE ? slot_value(bytes.data(), slot.offset) : 0;
 }
 
 // The show as the program in the file it was given (DOS passes that file's path as argv[0]):

@@ -10,16 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "flic/flic_locate.h"
-#include "flic/memory_playback.h"
-#include "flic/result_text.h"
-#include "platform/machine.h"
+#include "flic/flic_file.h"
 #include "platform/png_write.h"
 #include "tools/encoder/output_file.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
 #include "tools/flictool/output_safety.h"
-#include "tools/flictool/record_walk.h"
 
 namespace {
 
@@ -43,10 +39,6 @@ const char USAGE[] =
     "FILE is an FLI or FLC file, or a program image with a flic packed behind it. On a bad\n"
     "file a one-line message names the fault and the exit status is 1; the frames decoded\n"
     "before it are written. Usage errors exit with 2.\n";
-
-// Enough for the largest frame of any flic a tool is likely to meet; the machine hands out
-// only what is asked for.
-constexpr uint64_t TOOL_MEMORY_BYTES = 512ull * 1024 * 1024;
 
 struct FramesOptions {
   const char* file = nullptr;
@@ -90,21 +82,21 @@ uint8_t eight_bit(uint8_t six_bit) {
   return static_cast<uint8_t>((v << 2) | (v >> 4));
 }
 
-bool write_png_frame(const std::string& outdir, const MemoryPlayback& playback) {
-  std::vector<uint8_t> rgb(playback.pixels.size() * 3);
-  for (size_t i = 0; i < playback.pixels.size(); ++i) {
-    const uint8_t* entry = playback.palette + playback.pixels[i] * 3;
+bool write_png_frame(const std::string& outdir, const FlicDecoder& decoder) {
+  std::vector<uint8_t> rgb(decoder.pixels.size() * 3);
+  for (size_t i = 0; i < decoder.pixels.size(); ++i) {
+    const uint8_t* entry = decoder.palette + decoder.pixels[i] * 3;
     for (int k = 0; k < 3; ++k) rgb[i * 3 + static_cast<size_t>(k)] = eight_bit(entry[k]);
   }
-  const DisplaySurface& surface = playback.devices.display;
-  return write_aside_and_rename(png_name(outdir, playback.frames_decoded), [&](const std::string& temp) {
+  const DisplaySurface& surface = decoder.surface;
+  return write_aside_and_rename(png_name(outdir, decoder.frames_decoded), [&](const std::string& temp) {
     return write_png_rgb(temp.c_str(), surface.width, surface.height, rgb.data(), false);
   });
 }
 
-bool write_raw_frame(FILE* raw, const MemoryPlayback& playback) {
-  return std::fwrite(playback.pixels.data(), 1, playback.pixels.size(), raw) == playback.pixels.size() &&
-         std::fwrite(playback.palette, 1, sizeof playback.palette, raw) == sizeof playback.palette;
+bool write_raw_frame(FILE* raw, const FlicDecoder& decoder) {
+  return std::fwrite(decoder.pixels.data(), 1, decoder.pixels.size(), raw) == decoder.pixels.size() &&
+         std::fwrite(decoder.palette, 1, sizeof decoder.palette, raw) == sizeof decoder.palette;
 }
 
 struct Output {
@@ -116,12 +108,12 @@ struct Output {
 
 // Every name the run will write must be free, or one of its own outputs: a PNG for a picture; a
 // frames.raw (which has no mark of its own) that holds whole frames of this flic's size.
-bool outputs_allowed(const FramesOptions& options, const MemoryPlayback& playback) {
+bool outputs_allowed(const FramesOptions& options, const FlicDecoder& decoder) {
   OutputRule rule{"flictool frames", {FileKind::PNG}, "a PNG picture", {options.file}, options.force};
   const std::string outdir = options.outdir;
   if (options.raw) {
     const std::string path = outdir + "/frames.raw";
-    const DisplaySurface& surface = playback.devices.display;
+    const DisplaySurface& surface = decoder.surface;
     const uint64_t frame_bytes = uint64_t{static_cast<uint32_t>(surface.width * surface.height)} + 768;
     std::error_code error;
     const uintmax_t length = std::filesystem::file_size(path, error);
@@ -130,13 +122,13 @@ bool outputs_allowed(const FramesOptions& options, const MemoryPlayback& playbac
     rule.own_name = "raw frames of this flic's size";
     return output_allowed(rule, path);
   }
-  for (uint32_t n = 1; n <= playback.reader.header.frames; ++n) {
+  for (uint32_t n = 1; n <= decoder.file.reader.header.frames; ++n) {
     if (!output_allowed(rule, png_name(outdir, n))) return false;
   }
   return true;
 }
 
-bool open_output(const FramesOptions& options, const MemoryPlayback& playback, Output& output) {
+bool open_output(const FramesOptions& options, const FlicDecoder& decoder, Output& output) {
   output.outdir = options.outdir;
   std::error_code error;
   std::filesystem::create_directories(output.outdir, error);
@@ -144,7 +136,7 @@ bool open_output(const FramesOptions& options, const MemoryPlayback& playback, O
     std::fprintf(stderr, "flictool frames: %s: %s\n", options.outdir, error.message().c_str());
     return false;
   }
-  if (!outputs_allowed(options, playback)) return false;
+  if (!outputs_allowed(options, decoder)) return false;
   if (!options.raw) return true;
   output.raw_path = output.outdir + "/frames.raw.partXXXXXX";
   const int fd = ::mkstemp(output.raw_path.data());
@@ -158,46 +150,37 @@ bool open_output(const FramesOptions& options, const MemoryPlayback& playback, O
 }
 
 // Decodes and writes every frame; the exit status.
-int write_frames(const FramesOptions& options, MemoryPlayback& playback, Output& output) {
-  const uint32_t frames = playback.reader.header.frames;
-  const uint32_t cut = first_cut_record(options.file, playback.reader.file_offset,
-                                        playback.reader.header.frame1_offset, frames);
+int write_frames(const FramesOptions& options, FlicDecoder& decoder, Output& output) {
+  const uint32_t frames = decoder.file.reader.header.frames;
   for (uint32_t n = 1; n <= frames; ++n) {
-    if (n == cut) {
-      std::fprintf(stderr, "flictool frames: %s: frame %u: cut short by the end of the file (%u frames written)\n",
-                   options.file, n, n - 1);
+    if (decode_next_frame(decoder) < 0) {
+      std::fprintf(stderr, "flictool frames: %s: %s (%u frames written)\n", options.file,
+                   flic_fault_text(decoder.file.fault).c_str(), n - 1);
       return 1;
     }
-    const ResultCode result = decode_next_frame(playback);
-    if (result < 0) {
-      std::fprintf(stderr, "flictool frames: %s: frame %u: %s (%u frames written)\n", options.file, n,
-                   result_text(result), n - 1);
-      return 1;
-    }
-    const bool written = output.raw != nullptr ? write_raw_frame(output.raw, playback)
-                                               : write_png_frame(output.outdir, playback);
+    const bool written = output.raw != nullptr ? write_raw_frame(output.raw, decoder)
+                                               : write_png_frame(output.outdir, decoder);
     if (!written) {
       output.write_failed = true;
       std::fprintf(stderr, "flictool frames: %s: cannot write frame %u\n", options.outdir, n);
       return 1;
     }
   }
-  std::printf("%u frames of %dx%d written to %s\n", frames, playback.devices.display.width,
-              playback.devices.display.height, options.outdir);
+  std::printf("%u frames of %dx%d written to %s\n", frames, decoder.surface.width,
+              decoder.surface.height, options.outdir);
   return 0;
 }
 
 int run_frames(const FramesOptions& options) {
-  MemoryPlayback playback{};
-  const ResultCode result = open_memory_playback(playback, options.file, locate_flic(options.file));
-  if (result < 0) {
-    std::fprintf(stderr, "flictool frames: %s: %s\n", options.file, result_text(result));
+  FlicDecoder decoder{};
+  if (open_flic_decoder(decoder, options.file) < 0) {
+    std::fprintf(stderr, "flictool frames: %s: %s\n", options.file, flic_fault_text(decoder.file.fault).c_str());
     return 1;
   }
   Output output;
   int status = 1;
-  const bool opened = open_output(options, playback, output);
-  if (opened) status = write_frames(options, playback, output);
+  const bool opened = open_output(options, decoder, output);
+  if (opened) status = write_frames(options, decoder, output);
   if (output.raw != nullptr) {
     // The frames decoded before a bad one are kept; a failed write keeps nothing.
     bool kept = std::fclose(output.raw) == 0 && !output.write_failed;
@@ -211,7 +194,7 @@ int run_frames(const FramesOptions& options) {
            ::rename(output.raw_path.c_str(), (output.outdir + "/frames.raw").c_str()) == 0;
     if (!kept) ::unlink(output.raw_path.c_str());
   }
-  close_memory_playback(playback);
+  close_flic_decoder(decoder);
   return status;
 }
 
@@ -221,12 +204,5 @@ int flictool_frames(int argc, char** argv) {
   FramesOptions options;
   const int parsed = parse_options(argc, argv, options);
   if (parsed >= 0) return parsed;
-  MachineConfig config = default_machine_config();
-  config.memory_bytes = TOOL_MEMORY_BYTES;
-  Machine* machine = create_machine(config);
-  Machine* previous = make_machine_current(machine);
-  const int status = run_frames(options);
-  make_machine_current(previous);
-  destroy_machine(machine);
-  return status;
+  return run_frames(options);
 }

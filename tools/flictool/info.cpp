@@ -1,21 +1,12 @@
 // flictool info: a flic's header, every frame record with its chunks, and totals.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
 
-#include "devices/file_reading.h"
-#include "devices/huge_block.h"
-#include "flic/chunk_types.h"
-#include "flic/chunk_walk.h"
-#include "flic/flic_header.h"
-#include "flic/flic_locate.h"
-#include "flic/flic_source.h"
-#include "flic/frame_loader.h"
-#include "flic/result_text.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "flic/chunks.h"
+#include "flic/flic_file.h"
+#include "flic/frame_records.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
 
@@ -33,15 +24,12 @@ const char USAGE[] =
     "a one-line message names the fault and the exit status is 1, after the lines for the\n"
     "records before it. Usage errors exit with 2.\n";
 
-constexpr uint64_t TOOL_MEMORY_BYTES = 512ull * 1024 * 1024;
-
 struct KindTotals {
   uint32_t chunks = 0;
   uint32_t frames = 0;
 };
 
 struct Totals {
-  uint64_t file_end = 0;  // the file's length, counted from the flic's start
   uint32_t records = 0;
   uint32_t empty = 0;
   int64_t largest = 0;
@@ -70,11 +58,10 @@ void print_header(const char* path, uint32_t file_offset, const FlicHeader& raw,
 }
 
 // The chunks of one body, as "KIND size, KIND size"; counts them into the totals.
-std::string describe_chunks(const FrameHeader& frame, const HugeBlock& block, uint32_t body_bytes,
-                            Totals& totals) {
+std::string describe_chunks(const FrameRecord& record, Totals& totals) {
   std::string out;
   std::map<uint16_t, bool> seen;
-  ChunkWalk walk = start_chunk_walk(read_position(block.data, body_bytes), frame.chunks);
+  ChunkWalk walk = start_chunk_walk(record.body, record.header.chunks);
   ChunkHeader header{};
   ReadPosition data{};
   while (next_chunk(walk, &header, &data)) {
@@ -90,44 +77,43 @@ std::string describe_chunks(const FrameHeader& frame, const HugeBlock& block, ui
 
 void count_record(const FrameHeader& frame, uint32_t number, Totals& totals) {
   totals.records++;
-  if (frame.chunks == 0 || frame.size <= static_cast<int32_t>(FRAME_HEADER_BYTES)) totals.empty++;
+  if (frame.chunks == 0 || frame_body_bytes(frame) == 0) totals.empty++;
   if (frame.size > totals.largest) {
     totals.largest = frame.size;
     totals.largest_record = number;
   }
 }
 
-// The player reads the missing tail of a record as zeros; for a tool that is a fault of the file.
-constexpr ResultCode RECORD_CUT_SHORT = 1;
-
-// Reads and prints one record; `label` is "frame" or "ring". The file position moves past it.
-ResultCode show_record(const FlicReader& reader, const char* label, uint32_t number, uint32_t& offset,
-                       Totals& totals) {
-  FrameHeader frame{};
-  HugeBlock block{};
-  uint32_t body_bytes = 0;
-  const ResultCode result = read_frame_record(reader, &frame, &block, &body_bytes);
-  if (result < 0) return result;
-  count_record(frame, number, totals);
-  const std::string chunks = describe_chunks(frame, block, body_bytes, totals);
-  free_huge(&block);
-  const uint32_t consumed = FRAME_HEADER_BYTES + body_bytes;
-  const bool cut_short = offset + uint64_t{consumed} > totals.file_end;
-  std::printf("%-5s %6u  offset %9u  %8d bytes  %3u chunks%s%s%s\n", label, number, offset, frame.size,
-              frame.chunks, chunks.empty() ? "" : ": ", chunks.c_str(),
-              cut_short ? " (cut short by the end of the file)" : "");
-  offset += consumed;
+// Prints the line of one record; `label` is "frame" or "ring". A record that the file cuts
+// short is shown with the part that is there and gives RESULT_CUT_SHORT.
+ResultCode show_record(FlicFile& file, const char* label, Totals& totals) {
+  FrameRecord record{};
+  const ResultCode result = next_frame(file, &record);
+  if (result < 0 && result != RESULT_CUT_SHORT) return result;
+  if (result == RESULT_CUT_SHORT && record.offset + FRAME_HEADER_BYTES > file.walk.length) return result;
+  count_record(record.header, record.number, totals);
+  const std::string chunks = describe_chunks(record, totals);
+  const uint32_t consumed = FRAME_HEADER_BYTES + frame_body_bytes(record.header);
+  std::printf("%-5s %6u  offset %9llu  %8d bytes  %3u chunks%s%s%s\n", label, record.number,
+              static_cast<unsigned long long>(record.offset), record.header.size, record.header.chunks,
+              chunks.empty() ? "" : ": ", chunks.c_str(),
+              result == RESULT_CUT_SHORT ? " (cut short by the end of the file)" : "");
   totals.bytes += consumed;
-  return cut_short ? RECORD_CUT_SHORT : RESULT_SUCCESS;
+  return result;
 }
 
-void show_ring_frame(const FlicReader& reader, uint32_t number, uint32_t& offset, Totals& totals) {
-  if (dos_eof(reader.handle) != 0) {
+void show_ring_frame(FlicFile& file, Totals& totals) {
+  if (frame_walk_at_end(file.walk)) {
     std::printf("no ring frame\n");
     return;
   }
-  if (show_record(reader, "ring", number, offset, totals) < 0) {
-    std::printf("after the last frame, at offset %u: not a frame record\n", offset);
+  const ResultCode result = show_record(file, "ring", totals);
+  if (result == RESULT_BAD_FRAME) {
+    std::printf("after the last frame, at offset %llu: not a frame record\n",
+                static_cast<unsigned long long>(file.fault.offset));
+  } else if (result == RESULT_CUT_SHORT && file.fault.offset + FRAME_HEADER_BYTES > file.walk.length) {
+    std::printf("after the last frame, at offset %llu: a frame header cut short by the end of the file\n",
+                static_cast<unsigned long long>(file.fault.offset));
   }
 }
 
@@ -141,45 +127,23 @@ void print_totals(const Totals& totals) {
   }
 }
 
-FlicHeader raw_header(const char* path, uint32_t file_offset) {
-  uint8_t bytes[FLIC_HEADER_BYTES] = {};
-  int16_t handle = -1;
-  if (open_read_only(&handle, path) == RESULT_SUCCESS) {
-    dos_seek(handle, file_offset);
-    read_bytes(handle, bytes, FLIC_HEADER_BYTES);
-    dos_close(handle);
-  }
-  return decode_flic_header(bytes);
-}
-
 int run_info(const char* path) {
-  const uint32_t file_offset = locate_flic(path);
-  FlicReader reader{};
-  ResultCode result = open_flic_source_at(&reader, path, file_offset);
-  if (result < 0) {
-    std::fprintf(stderr, "flictool info: %s: %s\n", path, result_text(result));
+  FlicFile file{};
+  if (open_flic_file(file, path) < 0) {
+    std::fprintf(stderr, "flictool info: %s: %s\n", path, flic_fault_text(file.fault).c_str());
     return 1;
   }
-  print_header(path, file_offset, raw_header(path, file_offset), reader);
+  print_header(path, file.flic_offset, file.stored, file.reader);
   Totals totals;
-  std::error_code error;
-  const uintmax_t length = std::filesystem::file_size(path, error);
-  totals.file_end = error || length < file_offset ? 0 : length - file_offset;
-  uint32_t offset = reader.header.frame1_offset;
-  for (uint32_t n = 1; n <= reader.header.frames; ++n) {
-    const uint32_t at = offset;
-    result = show_record(reader, "frame", n, offset, totals);
-    if (result < 0 || result == RECORD_CUT_SHORT) {
+  for (uint32_t n = 1; n <= file.reader.header.frames; ++n) {
+    if (show_record(file, "frame", totals) < 0) {
       print_totals(totals);
-      std::fprintf(stderr, "flictool info: %s: frame %u at offset %u: %s\n", path, n, at,
-                   result < 0 ? result_text(result) : "cut short by the end of the file");
-      close_flic_source(reader);
+      std::fprintf(stderr, "flictool info: %s: %s\n", path, flic_fault_text(file.fault).c_str());
       return 1;
     }
   }
-  show_ring_frame(reader, reader.header.frames + 1u, offset, totals);
+  show_ring_frame(file, totals);
   print_totals(totals);
-  close_flic_source(reader);
   return 0;
 }
 
@@ -193,12 +157,5 @@ int flictool_info(int argc, char** argv) {
     return line.operands.empty() ? usage_error(line, "no FILE given")
                                  : usage_error(line, "one FILE only; '%s' is one too many", line.operands[1]);
   }
-  MachineConfig config = default_machine_config();
-  config.memory_bytes = TOOL_MEMORY_BYTES;
-  Machine* machine = create_machine(config);
-  Machine* previous = make_machine_current(machine);
-  const int status = run_info(line.operands[0]);
-  make_machine_current(previous);
-  destroy_machine(machine);
-  return status;
+  return run_info(line.operands[0]);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devices/playback_devices.h"
+#include "flic/flic_file.h"
 #include "flic/flic_source.h"
 #include "flic/players.h"
 #include "flic/result_text.h"
@@ -19,9 +20,9 @@ namespace {
 const char USAGE[] =
     "usage: flictool play [--] FILE\n"
     "\n"
-    "Plays FILE, a bare .fli or .flc, over and over at its own speed: frame 1 once, then frame 2\n"
-    "to the ring frame again and again, centred on the 320x200 screen of VGA mode 13h (a larger\n"
-    "flic is cut at the edges). Any key ends it.\n"
+    "Plays FILE, a .fli or .flc or a program with a flic packed behind it, over and over at its\n"
+    "own speed: frame 1 once, then frame 2 to the ring frame again and again, centred on the\n"
+    "320x200 screen of VGA mode 13h (a larger flic is cut at the edges). Any key ends it.\n"
     "\n"
     "It plays in a window when a display can be opened (Alt+Enter full screen, Print Screen\n"
     "writes a PNG into the current directory), otherwise in the terminal.\n"
@@ -39,6 +40,8 @@ struct PlayOutcome {
 };
 
 PlayOutcome g_outcome;
+// Where the flic begins in the file, as the check before the run found it.
+uint32_t g_flic_offset = 0;
 
 void note_failure(ResultCode result) {
   g_outcome.result = result;
@@ -55,7 +58,7 @@ int play_program(int argc, char** argv) {
     return FAILURE_STATUS;
   }
   FlicReader reader{};
-  result = open_flic_source_at(&reader, argv[1], 0);
+  result = open_flic_source_at(&reader, argv[1], g_flic_offset);
   if (result >= 0) {
     center_flic_on_surface(reader, devices.display);
     result = play_flic_repeating(reader, devices);
@@ -69,21 +72,16 @@ int play_program(int argc, char** argv) {
   return 0;
 }
 
-// Opens the flic once on a machine of its own, so that a missing or broken file is reported
-// before any window or terminal screen comes up.
+// Reads the flic once, so that a missing or broken file is reported before any window or
+// terminal screen comes up, and finds where in the file it begins.
 bool check_flic(const std::string& path) {
-  Machine* machine = create_machine(default_machine_config());
-  Machine* previous = make_machine_current(machine);
-  FlicReader reader{};
-  ResultCode result = open_flic_source_at(&reader, path.c_str(), 0);
-  if (result >= 0) {
-    close_flic_source(reader);
-  } else {
-    std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), result_text(result));
+  FlicFile file{};
+  if (open_flic_file(file, path.c_str()) < 0) {
+    std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), flic_fault_text(file.fault).c_str());
+    return false;
   }
-  make_machine_current(previous);
-  destroy_machine(machine);
-  return result >= 0;
+  g_flic_offset = file.flic_offset;
+  return true;
 }
 
 }  // namespace

@@ -2,78 +2,46 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
+#include <cstddef>
 #include <cerrno>
 #include <cstring>
 
-#include "flic/animation_offset.h"
+#include "flic/animation_slot.h"
+#include "flic/frame_records.h"
 #include "tools/encoder/byte_order.h"
 #include "tools/encoder/flic_layout.h"
 #include "tools/encoder/output_file.h"
-#include "tools/pack/elf_symbol.h"
 
 namespace {
 
-constexpr size_t MARKER_BYTES = ANIMATION_OFFSET_MARKER_BYTES;
-
-// Offsets of every whole marker (its 4-byte slot included) in the image.
-std::vector<size_t> find_markers(const std::vector<uint8_t>& image) {
-  std::vector<size_t> found;
-  const uint8_t* marker = reinterpret_cast<const uint8_t*>(animation_offset_marker());
-  auto from = image.begin();
-  for (;;) {
-    auto at = std::search(from, image.end(), marker, marker + MARKER_BYTES);
-    if (at == image.end()) break;
-    size_t offset = static_cast<size_t>(at - image.begin());
-    if (offset + MARKER_BYTES + 4 <= image.size()) found.push_back(offset);
-    from = at + 1;
-  }
-  return found;
-}
-
-// The slot's object as the program defines it; its name is in the image's symbol table.
-constexpr char SLOT_SYMBOL[] = "GLIMMERHOLD_ANIMATION_SLOT";
-
-// The marker's text also lands in the image wherever code compares against it, so when it occurs
-// more than once the symbol table decides which copy is the slot.
+// The one finder of the slot; the marker is the slot's own, and the symbol table decides where
+// the marker's text occurs more than once.
 ResultCode find_slot(const std::vector<uint8_t>& image, size_t& slot) {
-  std::vector<size_t> markers = find_markers(image);
-  if (markers.empty()) return PACK_NO_MARKER;
-  if (markers.size() == 1) {
-    slot = markers[0];
-    return ENCODE_OK;
-  }
-  size_t named = 0;
-  if (!elf_symbol_file_offset(image, SLOT_SYMBOL, named)) return PACK_MANY_MARKERS;
-  for (size_t at : markers) {
-    if (at == named) {
-      slot = at;
-      return ENCODE_OK;
-    }
-  }
-  return PACK_MANY_MARKERS;
+  const SlotSearch search = find_animation_slot(image.data(), image.size());
+  if (search.found == SlotFound::NONE) return PACK_NO_MARKER;
+  if (search.found == SlotFound::AMBIGUOUS) return PACK_MANY_MARKERS;
+  slot = search.offset;
+  return ENCODE_OK;
 }
 
 bool is_flic(const std::vector<uint8_t>& flic) {
-  if (flic.size() < FLIC_HEADER_BYTES) return false;
-  uint16_t magic = load_u16(flic.data() + HEADER_MAGIC_AT);
-  return magic == FLI_MAGIC || magic == FLC_MAGIC;
+  return flic.size() >= FLIC_HEADER_BYTES && is_flic_magic(load_u16(flic.data() + HEADER_MAGIC_AT));
 }
 
-// Walks the frame records from the first one: each of the header's frames must be whole and
-// marked as a frame. The ring frame behind them is not required.
+// Walks the frame records from the first one as the tools' reader walks them: each of the
+// header's frames must be whole and marked as a frame. The ring frame behind them is not
+// required.
 ResultCode check_frames(const std::vector<uint8_t>& flic, PackReport& report) {
-  bool fli = load_u16(flic.data() + HEADER_MAGIC_AT) == FLI_MAGIC;
-  uint64_t at = fli ? FLIC_HEADER_BYTES : load_u32(flic.data() + HEADER_FRAME1_AT);
-  uint32_t frames = load_u16(flic.data() + HEADER_FRAMES_AT);
-  for (uint32_t n = 1; n <= frames; ++n) {
-    report.bad_frame = n;
-    if (at + FRAME_HEADER_BYTES > flic.size()) return PACK_FLIC_CUT_SHORT;
-    uint32_t size = load_u32(flic.data() + at + FRAME_SIZE_AT);
-    if (load_u16(flic.data() + at + FRAME_MAGIC_AT) != FRAME_MAGIC) return PACK_BAD_FRAME;
-    if (size < FRAME_HEADER_BYTES) return PACK_BAD_FRAME;
-    if (at + size > flic.size()) return PACK_FLIC_CUT_SHORT;
-    at += size;
+  FlicHeader header = decode_flic_header(flic.data());
+  make_fli_like_flc(header);
+  FrameWalk walk = start_frame_walk(flic.data(), flic.size(), header.frame1_offset);
+  for (uint32_t n = 1; n <= header.frames; ++n) {
+    FrameRecord record{};
+    const ResultCode result = next_frame_record(walk, &record);
+    if (result < 0) {
+      report.bad_frame = record.number;
+      return result == RESULT_BAD_FRAME ? PACK_BAD_FRAME : PACK_FLIC_CUT_SHORT;
+    }
   }
   report.bad_frame = 0;
   return ENCODE_OK;
@@ -100,8 +68,9 @@ ResultCode pack_bytes(std::vector<uint8_t> image, std::vector<uint8_t> flic,
   if (frames < 0) return frames;
   report.image_bytes = static_cast<uint32_t>(image.size());
   report.flic_bytes = static_cast<uint32_t>(flic.size());
-  store_u32(image.data() + slot + MARKER_BYTES, report.image_bytes);
-  report.slot_offset = static_cast<uint32_t>(slot + MARKER_BYTES);
+  const size_t value_at = slot + offsetof(AnimationOffsetSlot, value);
+  store_u32(image.data() + value_at, report.image_bytes);
+  report.slot_offset = static_cast<uint32_t>(value_at);
   ResultCode result = ENCODE_OK;
   uint32_t size_field = load_u32(flic.data() + HEADER_SIZE_AT);
   if (size_field != report.flic_bytes) {

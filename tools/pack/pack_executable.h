@@ -1,8 +1,7 @@
 #pragma once
 // Puts a flic behind the program image: the image's length goes into its animation-offset slot
-// and the flic follows the image directly. The slot is the one copy of its marker in the image;
-// where the marker's text occurs more than once, the copy that the image's ELF symbol table
-// names GLIMMERHOLD_ANIMATION_SLOT.
+// and the flic follows the image directly. The slot is found as every tool finds it (see
+// find_animation_slot).
 #include <cstdint>
 #include <string>
 #include <vector>

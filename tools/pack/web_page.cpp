@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "flic/animation_offset.h"
+#include "flic/animation_slot.h"
 #include "tools/encoder/output_file.h"
 
 namespace {

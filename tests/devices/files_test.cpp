@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/file_reading.h"
-#include "devices/huge_block.h"
+#include "devices/files.h"
 #include "flic/result_text.h"
 #include "platform/dos.h"
 #include "tests/support/machine_fixture.h"

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "devices/playback_devices.h"
-#include "flic/frame_loader.h"
+#include "flic/frame_records.h"
+#include "flic/players.h"
 #include "platform/video_memory.h"
 #include "tests/flic/flic_fixture.h"
 
@@ -34,9 +35,9 @@ FlicHeaderFields fli(uint16_t frames) {
 TEST(LoadNextFrame, EmptyRecordTakesNoMemoryAndLeavesTheFileAtTheNextRecord) {
   Opened o(flic_file(fli(2), {empty_frame(), marker_frame(2)}));
   const uint32_t allocations = o.m->dos_memory.allocations;
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_SUCCESS);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_SUCCESS);
   EXPECT_EQ(o.m->dos_memory.allocations, allocations);
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_SUCCESS);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_SUCCESS);
   EXPECT_EQ(o.pixel(2, 0), 2);
   EXPECT_EQ(o.m->dos_memory.allocations, allocations + 1);
   EXPECT_EQ(o.m->dos_memory.used, 0u) << "the body's block is given back";
@@ -44,8 +45,8 @@ TEST(LoadNextFrame, EmptyRecordTakesNoMemoryAndLeavesTheFileAtTheNextRecord) {
 
 TEST(LoadNextFrame, SizeBelowSixteenReadsOnlyTheHeader) {
   Opened o(flic_file(fli(2), {frame_record_raw(3, 0xF1FA, 5, {}), marker_frame(2)}));
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_SUCCESS);
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_SUCCESS);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_SUCCESS);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_SUCCESS);
   EXPECT_EQ(o.pixel(2, 0), 2);
 }
 
@@ -53,7 +54,7 @@ TEST(LoadNextFrame, WrongMagicIsABadFrameAndDrawsNothing) {
   Bytes frame = marker_frame(3);
   frame[4] = 0xFB;
   Opened o(flic_file(fli(1), {frame}));
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_BAD_FRAME);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_BAD_FRAME);
   EXPECT_EQ(o.pixel(3, 0), 0);
   EXPECT_EQ(o.m->dos_memory.used, 0u);
 }
@@ -62,33 +63,33 @@ TEST(LoadNextFrame, HeaderCutShortByTheEndOfTheFileIsABadFrame) {
   Bytes bytes = flic_file(fli(2), {marker_frame(1)});
   put_bytes(bytes, {0x20, 0, 0, 0});  // a second header that ends before its magic
   Opened o(bytes);
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_SUCCESS);
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_BAD_FRAME);
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_BAD_FRAME) << "nothing left at all";
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_SUCCESS);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_BAD_FRAME);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_BAD_FRAME) << "nothing left at all";
 }
 
 TEST(LoadNextFrame, NoMemoryForTheBodyDrawsNothing) {
   Opened o(flic_file(fli(1), {marker_frame(4)}));
   o.m->dos_memory.fail_allocation = o.m->dos_memory.allocations + 1;
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_NO_MEMORY);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_NO_MEMORY);
   EXPECT_EQ(o.pixel(4, 0), 0);
 }
 
 TEST(LoadNextFrame, BodyLargerThanTheMachineHasIsNoMemory) {
   Opened o(flic_file(fli(1), {frame_record_raw(0x7FFFFFF0, 0xF1FA, 1, {})}));
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_NO_MEMORY);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_NO_MEMORY);
 }
 
 TEST(LoadNextFrame, FailedHeaderReadIsAReadFailure) {
   Opened o(flic_file(fli(1), {marker_frame(4)}));
   o.m->dos_files.fail_read = o.m->dos_files.reads + 1;
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_READ_FAILED);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_READ_FAILED);
 }
 
 TEST(LoadNextFrame, FailedBodyReadGivesTheBlockBackAndDrawsNothing) {
   Opened o(flic_file(fli(1), {marker_frame(4)}));
   o.m->dos_files.fail_read = o.m->dos_files.reads + 2;
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_READ_FAILED);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_READ_FAILED);
   EXPECT_EQ(o.pixel(4, 0), 0);
   EXPECT_EQ(o.m->dos_memory.used, 0u);
 }
@@ -102,7 +103,7 @@ TEST(LoadNextFrame, BodyCutShortByTheEndOfTheFileDecodesZeros) {
   frame.resize(frame.size() - 5);
   Opened o(flic_file(fields, {frame}));
   std::fill(video_memory_a000(), video_memory_a000() + 64000, 0x55);
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_SUCCESS);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_SUCCESS);
   const int x0 = o.reader.origin_x, y0 = o.reader.origin_y;
   EXPECT_EQ(o.pixel(x0 + 0, y0), 9);
   EXPECT_EQ(o.pixel(x0 + 2, y0), 9);
@@ -112,11 +113,15 @@ TEST(LoadNextFrame, BodyCutShortByTheEndOfTheFileDecodesZeros) {
   EXPECT_EQ(o.pixel(x0 + 4, y0), 0x55);
 }
 
-TEST(LoadNextFrame, WithoutTheDecodeFlagTheRecordIsReadButNotDrawn) {
+TEST(ReadFrameRecord, ReadsTheRecordWithoutDrawingIt) {
   Opened o(flic_file(fli(2), {marker_frame(1), marker_frame(2)}));
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 0), RESULT_SUCCESS);
+  FrameHeader header{};
+  HugeBlock block{};
+  uint32_t body = 0;
+  ASSERT_EQ(read_frame_record(o.reader, &header, &block, &body), RESULT_SUCCESS);
+  free_huge(&block);
   EXPECT_EQ(o.pixel(1, 0), 0);
-  EXPECT_EQ(load_next_frame(o.reader, o.devices, 1), RESULT_SUCCESS);
+  EXPECT_EQ(load_next_frame(o.reader, o.devices.display), RESULT_SUCCESS);
   EXPECT_EQ(o.pixel(2, 0), 2);
 }
 

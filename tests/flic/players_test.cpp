@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "devices/playback_devices.h"
-#include "flic/frame_pacing.h"
 #include "flic/players.h"
 #include "platform/video_memory.h"
 #include "tests/flic/flic_fixture.h"

@@ -1,12 +1,22 @@
 #pragma once
-// Opening a file for binary reading and reading it in requests the system can serve.
+// Files and large blocks through DOS: opening a file for binary reading, reading it in requests
+// the system can serve, and memory blocks of any 32-bit size from the large-block allocator.
 #include <cstdint>
 
 #include "base/result_code.h"
-#include "devices/huge_block.h"
 
 // The largest single request that read_huge makes: 16 bytes short of 64 KB.
 constexpr uint32_t MAX_READ_PIECE = 0xFFF0;
+
+struct HugeBlock {
+  uint8_t* data;  // first byte of the block: where reads land and decoding starts
+  uint8_t* base;  // what the allocator gave, and what goes back to it
+};
+
+// Zero-filled. RESULT_NO_MEMORY with both fields null when the allocator has nothing that large.
+ResultCode alloc_huge(HugeBlock* block, uint32_t count);
+// Gives the block back once and clears the record; a block without memory is left alone.
+void free_huge(HugeBlock* block);
 
 // Stores the handle, or the negative value of a failed open, in *handle; RESULT_OPEN_FAILED on
 // failure, with the system's error number telling why.

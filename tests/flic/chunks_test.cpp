@@ -4,9 +4,7 @@
 
 #include <vector>
 
-#include "flic/chunk_types.h"
-#include "flic/chunk_walk.h"
-#include "flic/color_chunks.h"
+#include "flic/chunks.h"
 #include "tests/flic/guarded_surface.h"
 #include "tests/support/flic_writer.h"
 #include "tests/support/machine_fixture.h"
@@ -22,9 +20,8 @@ FrameHeader frame_with(uint16_t chunks) {
 }
 
 void decode(const Bytes& body, uint16_t chunks, const FlicReader& reader, const DisplaySurface& s) {
-  EXPECT_EQ(decode_frame_chunks(reader, frame_with(chunks), read_position(body.data(),
-                                static_cast<uint32_t>(body.size())), s),
-            RESULT_SUCCESS);
+  decode_frame_chunks(reader, frame_with(chunks), read_position(body.data(), static_cast<uint32_t>(body.size())),
+                      s);
 }
 
 void fill_dac(Machine& machine, uint8_t value) {

@@ -1,0 +1,98 @@
+#include "flic/chunks.h"
+
+#include <algorithm>
+
+#include "devices/palette_writers.h"
+#include "flic/pixel_decoders.h"
+
+namespace {
+
+struct ChunkKind {
+  uint16_t type;
+  const char* name;
+  ChunkHandler handler;
+};
+
+const ChunkKind CHUNK_KINDS[] = {
+    {CHUNK_COLOR_256, "COLOR_256", decode_color_256}, {CHUNK_DELTA_FLC, "DELTA_FLC", decode_delta_flc},
+    {CHUNK_COLOR_64, "COLOR_64", decode_color_64},    {CHUNK_DELTA_FLI, "DELTA_FLI", decode_delta_fli},
+    {CHUNK_BLACK, "BLACK", decode_black},             {CHUNK_BYTE_RUN, "BYTE_RUN", decode_byte_run},
+    {CHUNK_LITERAL, "LITERAL", decode_literal},
+};
+
+const ChunkKind* find_kind(uint16_t type) {
+  for (const ChunkKind& kind : CHUNK_KINDS) {
+    if (kind.type == type) return &kind;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ChunkHandler chunk_handler(uint16_t type) {
+  const ChunkKind* kind = find_kind(type);
+  return kind == nullptr ? nullptr : kind->handler;
+}
+
+const char* chunk_type_name(uint16_t type) {
+  const ChunkKind* kind = find_kind(type);
+  return kind == nullptr ? nullptr : kind->name;
+}
+
+ChunkWalk start_chunk_walk(const ReadPosition& body, uint16_t chunks) {
+  // Counted as signed: a count above 32767 walks nothing.
+  return ChunkWalk{body, static_cast<int16_t>(chunks)};
+}
+
+bool next_chunk(ChunkWalk& walk, ChunkHeader* header, ReadPosition* data) {
+  if (walk.left <= 0 || bytes_left(walk.at) < CHUNK_HEADER_BYTES) return false;
+  ReadPosition at = walk.at;
+  header->size = take_dword(at);
+  header->type = take_word(at);
+  *data = at;
+  walk.at = position_after(walk.at, header->size);
+  walk.left = static_cast<int16_t>(walk.left - 1);
+  if (walk.at.exhausted || header->size < CHUNK_HEADER_BYTES) {
+    walk.left = 0;
+  } else {
+    // A chunk that lies inside the body reads only its own data: otherwise a frame of many
+    // small chunks with bad counts would make each of them read on to the end of the body.
+    data->length = walk.at.offset;
+  }
+  return true;
+}
+
+void decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
+                         const ReadPosition& body, const DisplaySurface& surface) {
+  ChunkWalk walk = start_chunk_walk(body, frame.chunks);
+  ChunkHeader header{};
+  ReadPosition data{};
+  while (next_chunk(walk, &header, &data)) {
+    const ChunkHandler handler = chunk_handler(header.type);
+    if (handler != nullptr) handler(data, reader, surface);
+  }
+}
+
+void walk_color_packets(ReadPosition data, const DisplaySurface& surface, uint8_t shift) {
+  uint16_t entry = 0;
+  const int16_t packets = static_cast<int16_t>(take_word(data));
+  for (int16_t i = 0; i < packets; ++i) {
+    entry = static_cast<uint16_t>(entry + take_byte(data));
+    const uint8_t count_byte = take_byte(data);
+    if (data.exhausted) return;
+    const int16_t count = count_byte == 0 ? 256 : count_byte;
+    const uint32_t whole = std::min<uint32_t>(static_cast<uint32_t>(count), bytes_left(data) / 3);
+    load_colors(surface, entry, position_address(data), static_cast<int16_t>(whole), shift);
+    advance(data, static_cast<uint32_t>(count) * 3);
+    if (data.exhausted) return;
+    entry = static_cast<uint16_t>(entry + count);
+  }
+}
+
+void decode_color_256(ReadPosition data, const FlicReader&, const DisplaySurface& surface) {
+  walk_color_packets(data, surface, COMPONENTS_8_BIT);
+}
+
+void decode_color_64(ReadPosition data, const FlicReader&, const DisplaySurface& surface) {
+  walk_color_packets(data, surface, COMPONENTS_6_BIT);
+}

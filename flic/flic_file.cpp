@@ -1,0 +1,119 @@
+#include "flic/flic_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "flic/animation_slot.h"
+#include "flic/chunks.h"
+#include "flic/result_text.h"
+
+namespace {
+
+// Every offset of a flic is 32 bits, so no flic reaches beyond this.
+constexpr uint64_t FLIC_FILE_MAX_BYTES = 0xFFFFFFFFull;
+
+ResultCode fail(FlicFault& fault, ResultCode code, uint32_t frame, uint64_t offset) {
+  fault = FlicFault{code, frame, offset, errno};
+  return code;
+}
+
+}  // namespace
+
+ResultCode read_file_bytes(const char* path, std::vector<uint8_t>& bytes, FlicFault& fault) {
+  bytes.clear();
+  errno = 0;
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return fail(fault, RESULT_OPEN_FAILED, 0, 0);
+  uint8_t piece[1 << 16];
+  size_t got = 0;
+  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) {
+    if (bytes.size() + got > FLIC_FILE_MAX_BYTES) {
+      std::fclose(file);
+      errno = EFBIG;
+      return fail(fault, RESULT_READ_FAILED, 0, 0);
+    }
+    bytes.insert(bytes.end(), piece, piece + got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  errno = error;
+  return failed ? fail(fault, RESULT_READ_FAILED, 0, 0) : RESULT_SUCCESS;
+}
+
+ResultCode open_flic_file(FlicFile& file, const char* path) {
+  file = FlicFile{};
+  file.reader.handle = -1;
+  const ResultCode read = read_file_bytes(path, file.bytes, file.fault);
+  if (read < 0) return read;
+  file.flic_offset = locate_flic(file.bytes.data(), file.bytes.size());
+  const uint8_t* flic = file.bytes.data() + file.flic_offset;
+  const uint64_t length = file.bytes.size() - file.flic_offset;
+  // A header cut short is read with zeros for its missing bytes, as the player reads it.
+  uint8_t header[FLIC_HEADER_BYTES] = {};
+  std::memcpy(header, flic, std::min<uint64_t>(length, FLIC_HEADER_BYTES));
+  file.stored = decode_flic_header(header);
+  if (!is_flic_magic(file.stored.magic)) return fail(file.fault, RESULT_NOT_FLIC, 0, 0);
+  if (length < FLIC_HEADER_BYTES) return fail(file.fault, RESULT_CUT_SHORT, 0, 0);
+  file.reader.header = file.stored;
+  make_fli_like_flc(file.reader.header);
+  file.reader.file_offset = file.flic_offset;
+  file.walk = start_frame_walk(flic, length, file.reader.header.frame1_offset);
+  return RESULT_SUCCESS;
+}
+
+ResultCode next_frame(FlicFile& file, FrameRecord* record) {
+  const ResultCode result = next_frame_record(file.walk, record);
+  if (result < 0) return fail(file.fault, result, record->number, record->offset);
+  return RESULT_SUCCESS;
+}
+
+std::string flic_fault_text(const FlicFault& fault) {
+  std::string reason;
+  if (fault.code == RESULT_OPEN_FAILED || fault.code == RESULT_READ_FAILED) {
+    reason = std::strerror(fault.error_number);
+  } else if (fault.code == RESULT_CUT_SHORT) {
+    reason = fault.frame == 0 ? "the header is cut short by the end of the file"
+                              : "cut short by the end of the file";
+  } else {
+    reason = result_text(fault.code);
+  }
+  if (fault.frame == 0) return reason;
+  return "frame " + std::to_string(fault.frame) + " at offset " + std::to_string(fault.offset) + ": " +
+         reason;
+}
+
+ResultCode open_flic_decoder(FlicDecoder& decoder, const char* path) {
+  decoder.pixels.clear();
+  std::memset(decoder.palette, 0, sizeof decoder.palette);
+  decoder.surface = DisplaySurface{};
+  decoder.frames_decoded = 0;
+  const ResultCode result = open_flic_file(decoder.file, path);
+  if (result < 0) return result;
+  const int16_t width = decoder.file.reader.header.width;
+  const int16_t height = decoder.file.reader.header.height;
+  if (width <= 0 || height <= 0 || int64_t{width} * height > MEMORY_SURFACE_MAX_PIXELS) {
+    return fail(decoder.file.fault, RESULT_NOT_FLIC, 0, 0);
+  }
+  decoder.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  decoder.surface = memory_surface(decoder.pixels.data(), width, height, decoder.palette);
+  center_flic_on_surface(decoder.file.reader, decoder.surface);
+  return RESULT_SUCCESS;
+}
+
+ResultCode decode_next_frame(FlicDecoder& decoder) {
+  FrameRecord record{};
+  const ResultCode result = next_frame(decoder.file, &record);
+  if (result < 0) return result;
+  decode_frame_chunks(decoder.file.reader, record.header, record.body, decoder.surface);
+  ++decoder.frames_decoded;
+  return RESULT_SUCCESS;
+}
+
+void close_flic_decoder(FlicDecoder& decoder) {
+  decoder.file = FlicFile{};
+  decoder.pixels.clear();
+  decoder.surface = DisplaySurface{};
+}

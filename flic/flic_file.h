@@ -1,0 +1,62 @@
+#pragma once
+// The tools' reader of a flic: the file read into memory whole (a bare .fli/.flc, or a program
+// image with a flic behind it), its frame records walked, and each frame decoded onto a memory
+// surface of the flic's own size that keeps its own palette. No virtual PC is involved; the
+// reader knows which frame and which offset a fault is at.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devices/display.h"
+#include "flic/flic_source.h"
+#include "flic/frame_records.h"
+#include "base/result_code.h"
+
+constexpr int64_t MEMORY_SURFACE_MAX_PIXELS = 64 * 1024 * 1024;
+
+// Where and why reading stopped.
+struct FlicFault {
+  ResultCode code;       // 0 while nothing has gone wrong
+  uint32_t frame;        // the record's number (1 = frame 1); 0 for the file or its header
+  uint64_t offset;       // of that record, counted from the flic's first byte
+  int error_number;      // the system's reason for RESULT_OPEN_FAILED and RESULT_READ_FAILED
+};
+
+struct FlicFile {
+  std::vector<uint8_t> bytes;  // the whole file
+  uint32_t flic_offset;        // where the flic begins in it
+  FlicHeader stored;           // the header as the file has it (an FLI speed in jiffies)
+  FlicReader reader;           // the header as the player takes it; no DOS file behind it
+  FrameWalk walk;              // the next frame record
+  FlicFault fault;
+};
+
+// Reads the whole file at `path` (at most 4 GiB). 0, or RESULT_OPEN_FAILED or RESULT_READ_FAILED
+// with the reason in the fault.
+ResultCode read_file_bytes(const char* path, std::vector<uint8_t>& bytes, FlicFault& fault);
+
+// Reads the file at `path` and its flic header. 0, RESULT_OPEN_FAILED or RESULT_READ_FAILED (the
+// reason in fault.error_number), RESULT_NOT_FLIC, or RESULT_CUT_SHORT for a header that the
+// file cuts off.
+ResultCode open_flic_file(FlicFile& file, const char* path);
+// The next frame record. On a failure the fault names the record.
+ResultCode next_frame(FlicFile& file, FrameRecord* record);
+// What went wrong, without full stop: for a fault in a frame "frame 3 at offset 5000: ...".
+std::string flic_fault_text(const FlicFault& fault);
+
+// Decoding frame by frame: from an all-zero picture and palette, each frame is drawn onto the
+// memory surface, whose palette then holds the colours after that frame.
+struct FlicDecoder {
+  FlicFile file;
+  std::vector<uint8_t> pixels;
+  uint8_t palette[PALETTE_ARRAY_BYTES];  // 0..63 each
+  DisplaySurface surface;
+  uint32_t frames_decoded;
+};
+
+// Opens the flic at `path` and prepares a zero picture of its size and a zero palette. The
+// failures of open_flic_file, and RESULT_NOT_FLIC also for a size that is not a drawable picture.
+ResultCode open_flic_decoder(FlicDecoder& decoder, const char* path);
+// Decodes the next frame record onto the surface.
+ResultCode decode_next_frame(FlicDecoder& decoder);
+void close_flic_decoder(FlicDecoder& decoder);
