@@ -17,21 +17,17 @@ bool index_frames(const std::vector<uint8_t>& flic, FrameIndex& index) {
   index = FrameIndex{};
   if (flic.size() < FLIC_HEADER_BYTES) return false;
   index.header = decode_flic_header(flic.data());
-  if (index.header.magic != FLI_MAGIC && index.header.magic != FLC_MAGIC) return false;
-  uint64_t at = index.header.magic == FLI_MAGIC ? FLI_FRAME1_OFFSET : index.header.frame1_offset;
+  if (!is_flic_magic(index.header.magic)) return false;
+  FlicHeader opened = index.header;
+  make_fli_like_flc(opened);
+  FrameWalk walk = start_frame_walk(flic.data(), flic.size(), opened.frame1_offset);
   for (uint32_t i = 0; i < index.header.frames; ++i) {
-    if (at + FRAME_HEADER_BYTES > flic.size()) return false;
-    const FrameHeader frame = decode_frame_header(flic.data() + at);
-    if (frame.magic != FRAME_MAGIC || frame.size < 0 ||
-        at + static_cast<uint64_t>(frame.size) > flic.size()) {
-      return false;
-    }
-    const uint32_t length =
-        frame.size > 16 ? static_cast<uint32_t>(frame.size) - FRAME_HEADER_BYTES : 0;
-    index.frames.push_back({flic.data() + at + FRAME_HEADER_BYTES, length, frame.chunks});
+    FrameRecord record{};
+    if (next_frame_record(walk, &record) < 0) return false;
+    const uint32_t length = bytes_left(record.body);
+    index.frames.push_back({record.body.base, length, record.header.chunks});
     index.body_bytes += length;
     if (length > index.largest_body) index.largest_body = length;
-    at += frame.size < 16 ? FRAME_HEADER_BYTES : static_cast<uint32_t>(frame.size);
   }
   return true;
 }
