@@ -17,15 +17,14 @@ using ResultCode = int16_t;
 constexpr ResultCode RESULT_SUCCESS = 0;
 
 // The flic player and its devices.
-constexpr ResultCode RESULT_UNSPECIFIED = -1;
+// -1, -8 and -9 are given by no operation; the show's message table still has their texts
+// ("Unspecified error", "Couldn't open keyboard", "User canceled action").
 constexpr ResultCode RESULT_NO_MEMORY = -2;
 constexpr ResultCode RESULT_NOT_FLIC = -3;
 constexpr ResultCode RESULT_BAD_FRAME = -4;
 constexpr ResultCode RESULT_OPEN_FAILED = -5;  // the system's error number says why
 constexpr ResultCode RESULT_READ_FAILED = -6;  // the system's error number says why
 constexpr ResultCode RESULT_DISPLAY_FAILED = -7;
-constexpr ResultCode RESULT_KEYBOARD_FAILED = -8;
-constexpr ResultCode RESULT_USER_CANCELED = -9;
 constexpr ResultCode RESULT_KEY_PRESSED = -10;  // a key ended playback: a normal end
 // Only the tools' reader gives this one, and words it itself: a header or a frame record runs
 // past the end of the file. The player reads the missing tail as zeros; the tools, holding the

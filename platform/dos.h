@@ -24,9 +24,8 @@ int dos_eof(int16_t handle);
 // Function 3Eh: 0, or -1 for a handle that is not open.
 int dos_close(int16_t handle);
 
-// The current error number and its standard text ("No such file or directory" ...). The text
+// The standard text of the current error number ("No such file or directory" ...). The text
 // lives in one message buffer that the next request overwrites.
-int dos_error_number();
 const char* dos_error_text();
 
 // Far heap (below 64 KB) and large blocks (functions 48h/49h, zero-filled). Null when memory is

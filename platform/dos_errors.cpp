@@ -46,8 +46,6 @@ int dos_fail(Machine& machine, int number) {
   return -1;
 }
 
-int dos_error_number() { return current_machine().dos_error.number; }
-
 const char* dos_error_text() {
   DosError& error = current_machine().dos_error;
   std::snprintf(error.text, sizeof error.text, "%s", dos_error_message(error.number));

@@ -25,9 +25,8 @@ struct Family {
 
 const Family FAMILIES[] = {
     {"player", -1, -19,
-     {RESULT_UNSPECIFIED, RESULT_NO_MEMORY, RESULT_NOT_FLIC, RESULT_BAD_FRAME, RESULT_OPEN_FAILED,
-      RESULT_READ_FAILED, RESULT_DISPLAY_FAILED, RESULT_KEYBOARD_FAILED, RESULT_USER_CANCELED,
-      RESULT_KEY_PRESSED}},
+     {RESULT_NO_MEMORY, RESULT_NOT_FLIC, RESULT_BAD_FRAME, RESULT_OPEN_FAILED, RESULT_READ_FAILED,
+      RESULT_DISPLAY_FAILED, RESULT_KEY_PRESSED, RESULT_CUT_SHORT}},
     {"encoder", -20, -29,
      {ENCODE_NO_FRAMES, ENCODE_BAD_SIZE, ENCODE_MIXED_SIZES, ENCODE_BAD_PIXELS,
       ENCODE_BAD_PALETTE, ENCODE_TOO_MANY_FRAMES, ENCODE_BAD_SPEED, ENCODE_NOT_STARTED,
@@ -65,7 +64,10 @@ TEST(ResultCodes, ThePlayersMessagesKeepTheirNumbers) {
   // The show prints these texts; they are looked up by number.
   EXPECT_STREQ(result_text(RESULT_NO_MEMORY), "Not enough memory");
   EXPECT_STREQ(result_text(RESULT_BAD_FRAME), "Bad frame in flic");
-  EXPECT_STREQ(result_text(RESULT_USER_CANCELED), "User canceled action");
+  // No operation gives -1, -8 or -9, but the table keeps their texts at their numbers.
+  EXPECT_STREQ(result_text(-1), "Unspecified error");
+  EXPECT_STREQ(result_text(-8), "Couldn't open keyboard");
+  EXPECT_STREQ(result_text(-9), "User canceled action");
   EXPECT_STREQ(result_text(ENCODE_NO_FRAMES), "Unknown error");
 }
 
