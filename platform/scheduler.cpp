@@ -13,12 +13,6 @@
 
 namespace {
 
-int64_t real_ns_of(const Machine& machine, MachineTime t) {
-  // Whole seconds apart from the rest, so the product stays in 64 bits for 584 years.
-  uint64_t ns = t / PIT_INPUT_HZ * 1000000000 + t % PIT_INPUT_HZ * 1000000000 / PIT_INPUT_HZ;
-  return machine.clock.real_start_ns + static_cast<int64_t>(ns);
-}
-
 // The row that fires next; at equal times the one added first.
 int first_due(const Schedule& schedule, MachineTime* at) {
   if (schedule.count == 0) {
@@ -76,6 +70,12 @@ MachineTime next_timed_event(const Machine& machine) {
   MachineTime at;
   first_due(machine.schedule, &at);
   return at;
+}
+
+int64_t real_ns_of(const Machine& machine, MachineTime t) {
+  // Whole seconds apart from the rest, so the product stays in 64 bits for 584 years.
+  uint64_t ns = t / PIT_INPUT_HZ * 1000000000 + t % PIT_INPUT_HZ * 1000000000 / PIT_INPUT_HZ;
+  return machine.clock.real_start_ns + static_cast<int64_t>(ns);
 }
 
 MachineTime machine_now(const Machine& machine) { return machine.clock.now; }

@@ -35,6 +35,8 @@ void add_timed_source(Machine& machine, const MachineTime* next_time,
                       void (*fire)(Machine& machine, void* state), void* state);
 // Machine time back to 0; on a real clock, 0 is now.
 void clock_reset(Machine& machine);
+// On a real clock: the host's steady time (steady_now_ns) at which machine time reaches `t`.
+int64_t real_ns_of(const Machine& machine, MachineTime t);
 // The next moment anything can change by itself: what a blocked key wait sleeps towards.
 MachineTime next_timed_event(const Machine& machine);
 

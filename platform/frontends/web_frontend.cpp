@@ -5,6 +5,7 @@
 #include "platform/frontends/local_ticks.h"
 #include "platform/frontends/window_keys.h"
 #include "platform/real_time.h"
+#include "platform/scheduler.h"
 
 // The page's side, in web/page_glue.js.
 extern "C" {
@@ -63,9 +64,14 @@ void poll_input(Machine& machine, void* state) {
   }
 }
 
-// Sleeps end on whole milliseconds, as the window's do: the program's tight polls of the clock
-// and the keyboard would otherwise give the browser thousands of turns a second.
+// A sleep lasts until the next retrace begins, at least: the page sees the machine only at
+// retraces, and a key ends a sleep at once, so the timer interrupts between two retraces run
+// together when the page wakes, each at its own machine time. Waking for each of them (the
+// show's timer runs faster than a kHz) cost the page about 220 turns a second, which the browser
+// stretches to 4 ms each anyway. Sleeps end on whole milliseconds, as the window's do.
 void wait_real(Machine& machine, void* state, int64_t wake_ns) {
+  const int64_t retrace_ns = real_ns_of(machine, machine.retrace.next_start);
+  if (retrace_ns > wake_ns) wake_ns = retrace_ns;
   int64_t now = steady_now_ns();
   if (wake_ns <= now) return;
   int64_t grains = (wake_ns - now + WAIT_GRAIN_NS - 1) / WAIT_GRAIN_NS;
