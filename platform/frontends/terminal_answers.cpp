@@ -108,8 +108,9 @@ void record_kitty(const uint8_t* bytes, size_t length, TerminalAnswers& a) {
 
 }  // namespace
 
-std::string terminal_queries() {
-  std::string q = "\x1b_Gi=" + std::to_string(KITTY_QUERY_ID) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+std::string terminal_queries(bool ask_kitty) {
+  std::string q;
+  if (ask_kitty) q = "\x1b_Gi=" + std::to_string(KITTY_QUERY_ID) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   q += TERMINAL_CELL_SIZE_QUERY;
   q += "\x1b[14t\x1b[?1;1;0S\x1b[?2;1;0S\x1b[c";
   return q;
@@ -136,9 +137,9 @@ AnswerScan match_terminal_answer(const uint8_t* bytes, size_t size, TerminalAnsw
   return {AnswerMatch::NONE, 0};
 }
 
-TerminalAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, std::string& typed) {
+TerminalAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, bool ask_kitty, std::string& typed) {
   TerminalAnswers answers{};
-  std::string q = terminal_queries();
+  std::string q = terminal_queries(ask_kitty);
   const char* p = q.data();
   size_t left = q.size();
   while (left > 0) {

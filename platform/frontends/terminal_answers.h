@@ -46,8 +46,9 @@ constexpr int KITTY_QUERY_ID = 31;
 // The cell size alone, asked again after a resize.
 constexpr char TERMINAL_CELL_SIZE_QUERY[] = "\x1b[16t";
 
-// All the queries, in one string to write at once.
-std::string terminal_queries();
+// All the queries, in one string to write at once; the kitty query only with `ask_kitty` (a
+// multiplexer places no kitty images, and screen would show the query as its status line).
+std::string terminal_queries(bool ask_kitty);
 
 // Whether `bytes` begin with an answer; an answer is recorded into `answers`.
 AnswerScan match_terminal_answer(const uint8_t* bytes, size_t size, TerminalAnswers& answers);
@@ -55,4 +56,4 @@ AnswerScan match_terminal_answer(const uint8_t* bytes, size_t size, TerminalAnsw
 // Writes the queries to `out_fd` and reads `in_fd` (raw, non-blocking) until the device
 // attributes come or `timeout_ms` passes. Bytes that are not answers (keys typed meanwhile)
 // are appended to `typed`.
-TerminalAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, std::string& typed);
+TerminalAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, bool ask_kitty, std::string& typed);

@@ -41,15 +41,16 @@ void cell_size_from(const TerminalAnswers& a, const TerminalSize& size, int* wid
 // the input for the program.
 void set_up_pixels(TerminalFrontend& t, bool forced, TerminalGraphics forced_kind) {
   if (forced && forced_kind == TerminalGraphics::BLOCKS) return;
+  bool multiplexer = inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
   std::string typed;
-  TerminalAnswers answers = ask_terminal(STDIN_FILENO, STDOUT_FILENO, QUERY_TIMEOUT_MS, typed);
+  TerminalAnswers answers =
+      ask_terminal(STDIN_FILENO, STDOUT_FILENO, QUERY_TIMEOUT_MS, !multiplexer, typed);
   size_t keep = std::min(typed.size(), sizeof t.input);
   std::memcpy(t.input, typed.data(), keep);
   t.input_count = keep;
   t.input_since_ns = steady_now_ns();
   int cw = 0, ch = 0;
   cell_size_from(answers, t.size, &cw, &ch);
-  bool multiplexer = inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
   TerminalGraphics kind = forced ? forced_kind : choose_terminal_graphics(answers, multiplexer, cw, ch);
   if (kind == TerminalGraphics::BLOCKS) return;
   if (cw <= 0 || ch <= 0) {

@@ -76,11 +76,15 @@ TEST(TerminalAnswers, EachTerminalsAnswersAreReadAndNothingOfThemIsLeft) {
 }
 
 TEST(TerminalAnswers, TheQueriesEndWithTheDeviceAttributes) {
-  std::string q = terminal_queries();
-  EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c");
-  for (const char* part : {"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\", "\x1b[16t", "\x1b[14t",
-                           "\x1b[?1;1;0S", "\x1b[?2;1;0S"}) {
-    EXPECT_NE(q.find(part), std::string::npos) << part;
+  const char KITTY_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  for (bool ask_kitty : {true, false}) {
+    std::string q = terminal_queries(ask_kitty);
+    EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c");
+    for (const char* part : {"\x1b[16t", "\x1b[14t", "\x1b[?1;1;0S", "\x1b[?2;1;0S"}) {
+      EXPECT_NE(q.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(q.find(KITTY_QUERY) != std::string::npos, ask_kitty);
+    EXPECT_EQ(q.find("\x1b_"), ask_kitty ? 0 : std::string::npos);
   }
 }
 
@@ -102,12 +106,12 @@ TEST(TerminalAnswers, AskingStopsAtTheDeviceAttributesAndHandsOnTheKeys) {
     ASSERT_EQ(pipe2(out, O_NONBLOCK), 0);
     ASSERT_EQ(write(in[1], c.coming.data(), c.coming.size()), ssize_t(c.coming.size()));
     std::string typed;
-    TerminalAnswers a = ask_terminal(in[0], out[1], 100, typed);
+    TerminalAnswers a = ask_terminal(in[0], out[1], 100, true, typed);
     EXPECT_EQ(a.attributes, c.attributes);
     EXPECT_EQ(typed, c.typed);
     char sent[256];
     ssize_t n = read(out[0], sent, sizeof sent);
-    EXPECT_EQ(std::string(sent, size_t(n > 0 ? n : 0)), terminal_queries());
+    EXPECT_EQ(std::string(sent, size_t(n > 0 ? n : 0)), terminal_queries(true));
     for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
   }
 }

@@ -3,11 +3,11 @@
 # the show on a pseudo-terminal whose stand-in terminal (pty_terminal) answers the start's
 # queries as a kind of terminal does, a space at the prompt, SIGTERM during the animation. The
 # output must carry the pictures of the expected kind (sixel with the expected image size, kitty,
-# or half blocks and no image at all); all six queries are sent unless the choice was forced; no
-# answer of the terminal may reach the screen or get past the prompt as a key; the way out must
-# take a picture off the screen and leave the alternate screen. After a resize (with another
-# font) the picture is placed anew, by the kernel's window size or by the cell size the terminal
-# gives when asked again.
+# or half blocks and no image at all); all six queries are sent unless the choice was forced (no
+# kitty query inside a multiplexer); no answer of the terminal may reach the screen or get past
+# the prompt as a key; the way out must take a picture off the screen and leave the alternate
+# screen. After a resize (with another font) the picture is placed anew, by the kernel's window
+# size or by the cell size the terminal gives when asked again.
 # usage: terminal_detect.sh GLIMMERHOLD PTY_TERMINAL WORKDIR CASE
 set -u
 GLIMMERHOLD=$1 PTY=$2 WORK=$3 CASE=$4
@@ -68,6 +68,10 @@ for answer in '?62;' ';OK' '?1;0;256S' $'\e[6;20;10t'; do
 done
 if [ "$kind" = blocks ] && [[ " $expected " == *" unasked "* ]]; then
   [ "$queries" = 0 ] || fail "$queries queries sent where the pictures were forced"
+elif [[ "$environment" == *TMUX=* || "$environment" == *STY=* ]]; then
+  # No kitty query through a multiplexer: screen would show it as its status line.
+  [ "$queries" = 5 ] || fail "$queries queries came where five were expected"
+  has $'\e_G' && fail "a kitty command sent through a multiplexer"
 elif [ "$queries" -lt 6 ]; then
   fail "only $queries of the start's queries came"
 fi
