@@ -7,6 +7,7 @@ declare -A FUZZ_MAX_LEN=(
   [fuzz_frame_body]=8192
   [fuzz_pack]=16384
   [fuzz_png]=4096
+  [fuzz_key_spec]=64
 )
 # In the order they are built and run.
-FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_pack fuzz_png)
+FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_pack fuzz_png fuzz_key_spec)

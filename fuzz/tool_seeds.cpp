@@ -3,7 +3,8 @@
 // and program images with flics behind them for the packer (fuzz_pack): a bare blob with one
 // marker, ELF64 and ELF32 files whose symbol tables name one of two markers, images with no or
 // two unnamed markers, and flics made by the project's encoder, whole, cut short and with a
-// wrong size field. Exits non-zero when a file cannot be written.
+// wrong size field; and key specs for capture (fuzz_key_spec). Exits non-zero when a file
+// cannot be written.
 #include <png.h>
 
 #include <cstdio>
@@ -289,6 +290,22 @@ bool write_pack_seeds(const std::string& dir) {
   return true;
 }
 
+// ---- capture's key specs: the forms its help text gives, and the edges of the time range
+
+bool write_key_seeds(const std::string& dir) {
+  const char* specs[] = {
+      "prompt:space", "1500:esc",  "0:enter",     "2.5:a",        "1e3:F12",
+      "prompt:ctrl-break", "100:ctrl-c", "31536000000:x", "614000000:space", "nan:space",
+      "inf:q",        "-1:del",    "0x10:tab",    "7:pgdn",       "12:::",
+  };
+  int n = 0;
+  for (const char* spec : specs) {
+    const Bytes bytes(spec, spec + std::strlen(spec));
+    if (!write_file(dir + "/key" + std::to_string(n++), bytes)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,7 +314,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string root = argv[1];
-  if (!write_png_seeds(root + "/fuzz_png") || !write_pack_seeds(root + "/fuzz_pack")) {
+  if (!write_png_seeds(root + "/fuzz_png") || !write_pack_seeds(root + "/fuzz_pack") ||
+      !write_key_seeds(root + "/fuzz_key_spec")) {
     std::fprintf(stderr, "%s: cannot write the seed corpora under %s\n", argv[0], argv[1]);
     return 1;
   }

@@ -5,7 +5,6 @@
 #include <dirent.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +13,6 @@
 
 #include "flic/animation_slot.h"
 #include "flic/flic_file.h"
-#include "platform/frontends/bios_key_table.h"
 #include "platform/frontends/headless_recorder.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
@@ -23,6 +21,7 @@
 #include "presentation/sequence.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
+#include "tools/flictool/key_spec.h"
 #include "tools/flictool/output_safety.h"
 #ifdef GLIMMER_HAVE_VIDEO_OUT
 #include "tools/video/video_writer.h"
@@ -66,32 +65,6 @@ const char USAGE[] =
     "--key can give; 1 when the recording could not be written (then none of it is left).\n";
 
 constexpr int RECORDING_FAILED_STATUS = 1;
-// A year of machine time: far beyond any show, far below where the clock count would overflow.
-constexpr double MAX_KEY_TIME_MS = 365.0 * 24 * 3600 * 1000;
-
-bool parse_key(const char* spec, ScriptedKey* key) {
-  const char* colon = std::strchr(spec, ':');
-  if (colon == nullptr || colon == spec) return false;
-  std::string when(spec, static_cast<size_t>(colon - spec));
-  if (!bios_code_for_name(colon + 1, &key->code)) return false;
-  if (when == "prompt") {
-    key->at_prompt = true;
-    key->time = 0;
-    return true;
-  }
-  char* end = nullptr;
-  double ms = std::strtod(when.c_str(), &end);
-  // Not a number, infinity and times past what a recording can reach are refused before the
-  // conversion, which would be undefined for them.
-  if (end == nullptr || end == when.c_str() || *end != '\0' || !std::isfinite(ms) || ms < 0 ||
-      ms > MAX_KEY_TIME_MS) {
-    return false;
-  }
-  key->at_prompt = false;
-  key->time = static_cast<MachineTime>(ms * PIT_INPUT_HZ / 1000.0);
-  return true;
-}
-
 // The value in the program file's animation slot: what ANIMATION_OFFSET is for that executable.
 // A file without a slot (a bare flic, say) has its animation at 0.
 uint32_t slot_value_of(const std::string& path) {
@@ -157,7 +130,7 @@ int parse_args(int argc, char** argv, CaptureArgs& args) {
           case FORCE: args.force = true; break;
           case KEY:
             if (args.key_count >= KEY_SCRIPT_SLOTS) return "too many keys";
-            if (!parse_key(value, &args.keys[args.key_count])) return "want WHEN:KEY, as in prompt:space or 1500:esc";
+            if (!parse_key_spec(value, &args.keys[args.key_count])) return "want WHEN:KEY, as in prompt:space or 1500:esc";
             args.key_count++;
             break;
         }
