@@ -37,6 +37,8 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSANITIZE=address,undefined -DFUZZ=ON
+else
+  cmake "$build" > /dev/null  # targets added since the last configure
 fi
 cmake --build "$build" -j4 --target "${targets[@]}" fuzz_corpus
 build=$(cd "$build" && pwd)
