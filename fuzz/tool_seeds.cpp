@@ -3,7 +3,8 @@
 // and program images with flics behind them for the packer (fuzz_pack): a bare blob with one
 // marker, ELF64 and ELF32 files whose symbol tables name one of two markers, images with no or
 // two unnamed markers, and flics made by the project's encoder, whole, cut short and with a
-// wrong size field; and key specs for capture (fuzz_key_spec). Exits non-zero when a file
+// wrong size field; the same flics bare and packed behind images for the tools' reader
+// (fuzz_flic_reader); and key specs for capture (fuzz_key_spec). Exits non-zero when a file
 // cannot be written.
 #include <png.h>
 
@@ -15,6 +16,7 @@
 #include "flic/animation_slot.h"
 #include "tools/encoder/byte_order.h"
 #include "tools/encoder/flic_encoder.h"
+#include "tools/pack/pack_executable.h"
 
 namespace {
 
@@ -290,6 +292,35 @@ bool write_pack_seeds(const std::string& dir) {
   return true;
 }
 
+// ---- flics for the tools' reader: bare ones, and program images with a flic packed behind them
+
+bool write_reader_seeds(const std::string& dir) {
+  Bytes fli;
+  Bytes flc;
+  if (!small_flic(FlicKind::FLI, fli) || !small_flic(FlicKind::FLC, flc)) return false;
+  Bytes blob = filler(100, 9);
+  append(blob, marker_with_slot());
+  append(blob, filler(60, 4));
+  struct Packed {
+    const char* name;
+    Bytes image;
+    const Bytes& flic;
+  };
+  const Packed packed[] = {
+      {"packed_blob_fli", blob, fli},
+      {"packed_elf64_flc", elf_image(true), flc},
+      {"packed_elf32_fli", elf_image(false), fli},
+  };
+  for (const Packed& p : packed) {
+    Bytes program;
+    PackReport report;
+    if (pack_bytes(p.image, p.flic, program, report) < 0 || !write_file(dir + "/" + p.name, program)) {
+      return false;
+    }
+  }
+  return write_file(dir + "/bare.fli", fli) && write_file(dir + "/bare.flc", flc);
+}
+
 // ---- capture's key specs: the forms its help text gives, and the edges of the time range
 
 bool write_key_seeds(const std::string& dir) {
@@ -315,7 +346,7 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   if (!write_png_seeds(root + "/fuzz_png") || !write_pack_seeds(root + "/fuzz_pack") ||
-      !write_key_seeds(root + "/fuzz_key_spec")) {
+      !write_key_seeds(root + "/fuzz_key_spec") || !write_reader_seeds(root + "/fuzz_flic_reader")) {
     std::fprintf(stderr, "%s: cannot write the seed corpora under %s\n", argv[0], argv[1]);
     return 1;
   }
