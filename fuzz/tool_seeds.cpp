@@ -4,8 +4,11 @@
 // marker, ELF64 and ELF32 files whose symbol tables name one of two markers, images with no or
 // two unnamed markers, and flics made by the project's encoder, whole, cut short and with a
 // wrong size field; the same flics bare and packed behind images for the tools' reader
-// (fuzz_flic_reader); and key specs for capture (fuzz_key_spec). Exits non-zero when a file
+// (fuzz_flic_reader); GIF animations with every disposal, transparency, local colour maps,
+// interlacing and a frame reaching past the screen (fuzz_gif); short videos in the containers
+// the recorder's video writer can make (fuzz_video); and key specs for capture (fuzz_key_spec). Exits non-zero when a file
 // cannot be written.
+#include <gif_lib.h>
 #include <png.h>
 
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "tools/encoder/byte_order.h"
 #include "tools/encoder/flic_encoder.h"
 #include "tools/pack/pack_executable.h"
+#include "tools/video/video_writer.h"
 
 namespace {
 
@@ -141,6 +145,121 @@ bool write_png_seeds(const std::string& dir) {
   for (const PngKind& k : kinds) {
     Bytes png;
     if (!make_png(k, png) || !write_file(dir + "/" + k.name + ".png", png)) return false;
+  }
+  return true;
+}
+
+// ---- GIF animations
+
+struct GifFrameKind {
+  int left, top, width, height;
+  int delay;        // hundredths of a second
+  int disposal;     // DISPOSAL_UNSPECIFIED .. DISPOSE_PREVIOUS
+  int transparent;  // an index, or NO_TRANSPARENT_COLOR
+  int colours;      // of the frame's own colour map, a power of two; 0 for none (the screen's)
+  bool interlaced;
+};
+
+struct GifKind {
+  const char* name;
+  int width, height;
+  int screen_colours;  // 0: no global colour map
+  std::vector<GifFrameKind> frames;
+};
+
+int append_gif_bytes(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<Bytes*>(gif->UserData);
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+
+ColorMapObject* colour_map(int colours, int shift) {
+  std::vector<GifColorType> entries(static_cast<size_t>(colours));
+  for (int i = 0; i < colours; ++i) {
+    entries[static_cast<size_t>(i)] = {static_cast<GifByteType>(i * 40 + shift),
+                                       static_cast<GifByteType>(255 - i * 30),
+                                       static_cast<GifByteType>(i * 7 + shift)};
+  }
+  return GifMakeMapObject(colours, entries.data());
+}
+
+bool make_gif(const GifKind& k, Bytes& out) {
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, append_gif_bytes, &error);
+  if (gif == nullptr) return false;
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* screen = k.screen_colours > 0 ? colour_map(k.screen_colours, 0) : nullptr;
+  bool ok = EGifPutScreenDesc(gif, k.width, k.height, 8, 0, screen) == GIF_OK;
+  int n = 0;
+  for (const GifFrameKind& f : k.frames) {
+    GraphicsControlBlock control{f.disposal, false, f.delay, f.transparent};
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK;
+    ColorMapObject* map = f.colours > 0 ? colour_map(f.colours, 3 * ++n) : nullptr;
+    ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, map) == GIF_OK;
+    const int entries = f.colours > 0 ? f.colours : k.screen_colours;
+    std::vector<GifByteType> row(static_cast<size_t>(f.width));
+    for (int y = 0; y < f.height && ok; ++y) {
+      for (int x = 0; x < f.width; ++x) row[static_cast<size_t>(x)] = static_cast<GifByteType>((x + y * 3 + n) % entries);
+      ok = EGifPutLine(gif, row.data(), f.width) == GIF_OK;
+    }
+    if (map != nullptr) GifFreeMapObject(map);
+  }
+  if (screen != nullptr) GifFreeMapObject(screen);
+  return EGifCloseFile(gif, &error) == GIF_OK && ok;
+}
+
+// A frame without a colour map of its own comes only before the first one with: giflib's writer
+// drops (and leaks) the map of the frame before when the next one has none.
+bool write_gif_seeds(const std::string& dir) {
+  const GifKind kinds[] = {
+      {"still", 9, 7, 4, {{0, 0, 9, 7, 0, DISPOSAL_UNSPECIFIED, NO_TRANSPARENT_COLOR, 0, false}}},
+      {"three_disposals", 12, 8, 8,
+       {{0, 0, 12, 8, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 0, false},
+        {2, 1, 5, 4, 5, DISPOSE_BACKGROUND, 1, 4, false},
+        {6, 3, 6, 5, 7, DISPOSE_PREVIOUS, 0, 8, true},
+        {0, 0, 3, 3, 0, DISPOSAL_UNSPECIFIED, NO_TRANSPARENT_COLOR, 2, false}}},
+      {"local_maps_only", 16, 4, 0,
+       {{0, 0, 16, 4, 4, DISPOSE_DO_NOT, 3, 16, true}, {4, 0, 8, 4, 4, DISPOSE_DO_NOT, 0, 8, false}}},
+      {"frame_off_the_screen", 6, 6, 4,
+       {{0, 0, 6, 6, 2, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 0, false},
+        {4, 4, 5, 5, 2, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, 0, false}}},
+  };
+  for (const GifKind& k : kinds) {
+    Bytes gif;
+    if (!make_gif(k, gif) || !write_file(dir + "/" + k.name + ".gif", gif)) return false;
+  }
+  return true;
+}
+
+// ---- videos, written by the recorder's video writer
+
+// Three 16x16 pictures a tenth of a second apart in each container the writer knows here. MP4,
+// Matroska and AVI must be there; the others are taken where this FFmpeg can write them.
+bool write_video_seeds(const std::string& dir) {
+  struct Container {
+    const char* extension;
+    bool required;
+  };
+  const Container containers[] = {{"mp4", true},   {"mkv", true},  {"avi", true},
+                                  {"mov", false},  {"webm", false}, {"mpg", false},
+                                  {"flv", false},  {"nut", false},  {"ts", false}};
+  Bytes rgb(16 * 16 * 3);
+  for (const Container& c : containers) {
+    VideoWriter writer;
+    const std::string path = dir + "/three_frames." + c.extension;
+    bool ok = open_video_writer(writer, path, VideoSize{16, 16});
+    for (int f = 0; f < 3 && ok; ++f) {
+      for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 3 + f * 80);
+      ok = write_video_picture(writer, rgb.data(), 16, 16, clocks_from_ms(100 * static_cast<uint64_t>(f)));
+    }
+    ok = ok && close_video_writer(writer, clocks_from_ms(300));
+    if (!ok) {
+      abandon_video_writer(writer);
+      std::remove(path.c_str());
+      if (c.required) return false;
+    }
   }
   return true;
 }
@@ -346,7 +465,8 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   if (!write_png_seeds(root + "/fuzz_png") || !write_pack_seeds(root + "/fuzz_pack") ||
-      !write_key_seeds(root + "/fuzz_key_spec") || !write_reader_seeds(root + "/fuzz_flic_reader")) {
+      !write_key_seeds(root + "/fuzz_key_spec") || !write_reader_seeds(root + "/fuzz_flic_reader") ||
+      !write_gif_seeds(root + "/fuzz_gif") || !write_video_seeds(root + "/fuzz_video")) {
     std::fprintf(stderr, "%s: cannot write the seed corpora under %s\n", argv[0], argv[1]);
     return 1;
   }
