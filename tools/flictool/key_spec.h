@@ -2,7 +2,7 @@
 // A key of capture's key script as the command line spells it, WHEN:KEY: WHEN is "prompt" (the
 // program's next wait for a key) or machine milliseconds since the start, KEY a name or one
 // character as bios_code_for_name knows them.
-#include "platform/machine.h"
+#include "platform/key_script.h"
 
 // A year of machine time: far beyond any show, far below where the clock count would overflow.
 constexpr double MAX_KEY_TIME_MS = 365.0 * 24 * 3600 * 1000;
