@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
       write_bytes(dir + "/one_pixel.gif", tiny_gif(1, 1, 1, 1)) &&
       write_bytes(dir + "/huge_screen.gif", tiny_gif(30000, 30000, 1, 1)) &&
       write_bytes(dir + "/huge_frame.gif", tiny_gif(1, 1, 30000, 30000)) &&
+      write_bytes(dir + "/frame_of_no_width.gif", tiny_gif(1, 1, 0, 1)) &&
       write_bytes(dir + "/cut.gif", first(tiny_gif(1, 1, 1, 1), 20)) &&
       write_bytes(dir + "/not_a_video.mp4", {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'});
   // A folder where a file is wanted: it opens but cannot be read, even for root.

@@ -92,6 +92,28 @@ bool sizes_fit(const uint8_t* data, size_t size, std::string& error) {
   }
   return true;
 }
+// giflib's text for its error code; it has none for a code it does not list.
+std::string gif_error_text(int code) {
+  const char* text = GifErrorString(code);
+  return text != nullptr ? text : "giflib error " + std::to_string(code);
+}
+
+// Why DGifSlurp stopped. Two of its refusals set no error code: a frame of no width or height,
+// and a frame whose pixels could not be allocated.
+std::string slurp_failure(const GifFileType& gif) {
+  const int why = gif.Error;
+  if (why == D_GIF_ERR_READ_FAILED) return "bad GIF: cut short by the end of the file";
+  if (why != 0) return "bad GIF: " + gif_error_text(why);
+  if (gif.ImageCount < 1) return "a GIF without frames";
+  const GifImageDesc& last = gif.SavedImages[gif.ImageCount - 1].ImageDesc;
+  const std::string frame = "frame " + std::to_string(gif.ImageCount);
+  if (last.Width <= 0 || last.Height <= 0) {
+    return "bad GIF: " + frame + " has no pixels (" + std::to_string(last.Width) + "x" +
+           std::to_string(last.Height) + ")";
+  }
+  return "not enough memory for " + frame;
+}
+
 // Browsers show a frame with a delay of 0 or 1 hundredths for 10; so does this reader, so a GIF
 // plays here as it does there.
 constexpr int SHORTEST_DELAY = 2;
@@ -153,14 +175,11 @@ ResultCode open_gif_memory(GifFrames& f, const uint8_t* data, size_t size, std::
   int code = 0;
   f.gif = DGifOpen(&reader, read_memory, &code);
   if (f.gif == nullptr) {
-    error = std::string("not a GIF file: ") + GifErrorString(code);
+    error = "not a GIF file: " + gif_error_text(code);
     return GIF_UNREADABLE;
   }
   if (DGifSlurp(f.gif) != GIF_OK || f.gif->ImageCount < 1) {
-    const int why = f.gif->Error;
-    error = f.gif->ImageCount < 1 && why == 0 ? "a GIF without frames"
-            : why == D_GIF_ERR_READ_FAILED    ? "bad GIF: cut short by the end of the file"
-                                              : std::string("bad GIF: ") + GifErrorString(why);
+    error = slurp_failure(*f.gif);
     close_gif_frames(f);
     return GIF_UNREADABLE;
   }
