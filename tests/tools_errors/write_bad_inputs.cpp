@@ -92,6 +92,16 @@ Bytes tiny_gif(unsigned screen_width, unsigned screen_height, unsigned width, un
   return gif;
 }
 
+// The same with an extension in front of the frame whose first sub-block is empty: giflib reads
+// on to the next empty one, so the two bytes behind it belong to the extension, not to a block
+// of their own.
+Bytes gif_behind_empty_extension(unsigned width, unsigned height) {
+  Bytes gif = tiny_gif(1, 1, width, height);
+  const Bytes extension = {0x21, 0x01, 0x00, 0x02, 0xAA, 0xBB, 0x00};
+  gif.insert(gif.begin() + 19, extension.begin(), extension.end());
+  return gif;
+}
+
 // Two frames of 8 x 4 that differ, so the flic has a delta frame to cut into.
 Bytes good_flic() {
   FlicFrame a{8, 4, Bytes(768, 0), Bytes(32, 1)};
@@ -136,6 +146,8 @@ int main(int argc, char** argv) {
       write_bytes(dir + "/huge_screen.gif", tiny_gif(30000, 30000, 1, 1)) &&
       write_bytes(dir + "/huge_frame.gif", tiny_gif(1, 1, 30000, 30000)) &&
       write_bytes(dir + "/frame_of_no_width.gif", tiny_gif(1, 1, 0, 1)) &&
+      write_bytes(dir + "/huge_frame_behind_extension.gif", gif_behind_empty_extension(30000, 30000)) &&
+      write_bytes(dir + "/pixel_behind_extension.gif", gif_behind_empty_extension(1, 1)) &&
       write_bytes(dir + "/cut.gif", first(tiny_gif(1, 1, 1, 1), 20)) &&
       write_bytes(dir + "/not_a_video.mp4", {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'});
   // A folder where a file is wanted: it opens but cannot be read, even for root.

@@ -71,6 +71,9 @@ bool sizes_fit(const uint8_t* data, size_t size, std::string& error) {
     uint64_t bytes = 0;
     if (data[at] == EXTENSION_BLOCK) {
       at += 2;
+      // DGifSlurp reads on past an empty first sub-block, up to the next empty one: what
+      // follows it is still the extension's for giflib, and so it is here.
+      if (at < size && data[at] == 0) ++at;
       if (!skip_sub_blocks(data, size, at, bytes)) return true;
     } else if (data[at] == IMAGE_BLOCK) {
       if (size - at < 1 + IMAGE_DESCRIPTOR_BYTES) return true;
