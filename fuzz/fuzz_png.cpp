@@ -1,5 +1,5 @@
-// Any bytes as a PNG picture for the encoder, read as `flictool encode` reads its inputs and made
-// into a frame twice (the second time with the colours of the first still assigned). Each whole
+// Any bytes as a PNG picture for the encoder, read from memory as `flictool encode` reads a PNG
+// input once it has the file's bytes, and made into a frame twice (the second time with the colours of the first still assigned). Each whole
 // chunk gets its checksum put right first: libpng refuses a chunk whose CRC is wrong, and without
 // this nearly every mutation would stop there. What the reader accepts must be a picture of the
 // size it says, and the frame must show exactly its colours.
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/memory_file.h"
 #include "tools/encoder/png_picture.h"
 
 namespace {
@@ -60,11 +59,9 @@ void check_frame(const PngPicture& picture, const FlicFrame& frame) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> png(data, data + size);
   fix_checksums(png);
-  const std::string path = memory_file(png.data(), png.size());
-
   PngPicture picture;
   std::string error;
-  if (read_png_picture(path, picture, error) != 0) {
+  if (read_png_memory(png.data(), png.size(), picture, error) != 0) {
     if (error.empty()) fail("a refused picture without a reason");
     return 0;
   }

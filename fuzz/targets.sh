@@ -8,6 +8,8 @@ declare -A FUZZ_MAX_LEN=(
   [fuzz_pack]=16384
   [fuzz_png]=4096
   [fuzz_key_spec]=64
+  [fuzz_gif]=4096
+  [fuzz_video]=16384
 )
 # In the order they are built and run.
-FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_pack fuzz_png fuzz_key_spec)
+FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_pack fuzz_png fuzz_key_spec fuzz_gif fuzz_video)
