@@ -8,6 +8,13 @@
 
 #include "tools/encoder/flic_layout.h"
 
+// libimagequant runs its k-means on OpenMP threads, one a core. On a busy machine those threads
+// spin against each other: one palette from 1,200 frames took 4.6 s on 15 threads and 0.3 s on
+// one, and sums gathered on threads in a varying order need not give the same palette from run to
+// run. The encoder asks for one thread, through the OpenMP runtime that libimagequant brings in
+// (weak: a libimagequant built without OpenMP brings none, and then there is nothing to ask).
+extern "C" void omp_set_num_threads(int threads) __attribute__((weak));
+
 namespace {
 
 constexpr int SIX_BIT_COLOURS = 1 << 18;
@@ -131,6 +138,7 @@ std::vector<uint8_t> in_old_places(const std::vector<uint8_t>& old, int old_used
 
 ResultCode start_quantiser(Quantiser& q, int colours, bool dither) {
   free_quantiser(q);
+  if (omp_set_num_threads != nullptr) omp_set_num_threads(1);
   q.attributes = liq_attr_create();
   if (q.attributes == nullptr) return QUANTISE_FAILED;
   q.colours = std::clamp(colours, 2, PALETTE_ENTRIES);
