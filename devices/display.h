@@ -4,7 +4,9 @@
 // its colours go. The program's display is mode-13h memory (320x200) whose colours are the VGA
 // DAC, loaded through its ports; the tools draw onto a memory surface of a flic's own size that
 // keeps its palette in an array of its own, so offsets are formed in 32 bits.
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "base/pc.h"
 #include "base/result_code.h"
@@ -56,26 +58,132 @@ inline uint16_t clip_span(const DisplaySurface& surface, int16_t& x, const int16
   return count < 0 ? 0 : 1;
 }
 
+// The first pixel of row y when the row is on the surface, else null: a decoder that has it may
+// draw any span of that row which it has checked against the width.
+inline uint8_t* surface_row(const DisplaySurface& surface, int16_t y) {
+  if (y < 0 || y >= surface.height) return nullptr;
+  return surface.pixels + static_cast<int32_t>(y) * surface.width;
+}
+
 // Address of pixel (x, y); the caller has clipped.
 inline uint8_t* surface_pixel_address(const DisplaySurface& surface, int16_t x, int16_t y) {
   return surface.pixels + static_cast<int32_t>(y) * surface.width + x;
 }
 
+// Stores for the spans. Most runs of a flic are a few pixels long, where a call to memset or
+// memcpy costs more than the stores themselves; these write short spans with a few 8-, 4- or
+// 2-byte stores that overlap at the end and never touch a byte outside the span. A pattern gives
+// byte i of a span byte i mod 8 of itself, which the overlapping last store keeps only where the
+// pattern repeats every byte, or every two bytes over an even count.
+
+constexpr uint64_t BYTES_OF_ONE = 0x0101010101010101ull;
+constexpr uint64_t WORDS_OF_ONE = 0x0001000100010001ull;
+constexpr uint32_t SHORT_SPAN_BYTES = 64;  // longer spans go to the library's block routines
+
+static_assert(std::endian::native == std::endian::little, "the stores put the low bytes first");
+
+inline void store_bytes(uint8_t* target, uint64_t value, uint32_t bytes) {
+  std::memcpy(target, &value, bytes);  // little-endian: the low bytes go first
+}
+
+// Any count; with a pattern of pairs only an even one.
+inline void store_pattern(uint8_t* target, uint64_t pattern, uint32_t count) {
+  if (count >= 8) {
+    for (uint32_t at = 0; at + 8 < count; at += 8) store_bytes(target + at, pattern, 8);
+    store_bytes(target + count - 8, pattern, 8);
+  } else if (count >= 4) {
+    store_bytes(target, pattern, 4);
+    store_bytes(target + count - 4, pattern, 4);
+  } else if (count >= 2) {
+    store_bytes(target, pattern, 2);
+    store_bytes(target + count - 2, pattern, 2);
+  } else if (count == 1) {
+    *target = static_cast<uint8_t>(pattern);
+  }
+}
+
+inline void fill_bytes(uint8_t* target, uint8_t value, uint32_t count) {
+  if (count > SHORT_SPAN_BYTES) {
+    std::memset(target, value, count);
+  } else {
+    store_pattern(target, value * BYTES_OF_ONE, count);
+  }
+}
+
+// `count` is even; the low byte of `pair` goes first.
+inline void fill_pairs(uint8_t* target, uint16_t pair, uint32_t count) {
+  store_pattern(target, pair * WORDS_OF_ONE, count);
+}
+
+// `source` and `target` do not overlap.
+inline void copy_bytes(uint8_t* target, const uint8_t* source, uint32_t count) {
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  if (count > SHORT_SPAN_BYTES) {
+    std::memcpy(target, source, count);
+  } else if (count >= 8) {
+    for (uint32_t at = 0; at + 8 < count; at += 8) std::memcpy(target + at, source + at, 8);
+    std::memcpy(&tail, source + count - 8, 8);
+    std::memcpy(target + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    std::memcpy(&head, source, 4);
+    std::memcpy(&tail, source + count - 4, 4);
+    std::memcpy(target, &head, 4);
+    std::memcpy(target + count - 4, &tail, 4);
+  } else if (count >= 2) {
+    std::memcpy(&head, source, 2);
+    std::memcpy(&tail, source + count - 2, 2);
+    std::memcpy(target, &head, 2);
+    std::memcpy(target + count - 2, &tail, 2);
+  } else if (count == 1) {
+    *target = *source;
+  }
+}
+
 // The span primitives: the only way the flic decoders reach pixels, and the one place where
-// drawing is cut at the surface edges.
+// drawing is cut at the surface edges. The decoders' whole-line paths draw with the stores above
+// directly, where a line lies on the surface, and come here for everything at an edge.
 
 // Copies `count` bytes from `source` to the span at (x, y). Pixels cut off at the left edge take
 // their source bytes with them, so every pixel that is drawn keeps its position.
-void copy_span(const DisplaySurface& surface, int16_t x, int16_t y, const uint8_t* source,
-               int16_t count);
+inline void copy_span(const DisplaySurface& surface, int16_t x, int16_t y, const uint8_t* source,
+                      int16_t count) {
+  const int16_t unclipped_x = x;
+  if (clip_span(surface, x, y, count) == 0) return;
+  copy_bytes(surface_pixel_address(surface, x, y), source + (x - unclipped_x),
+             static_cast<uint32_t>(count));
+}
+
 // Sets `count` pixels from (x, y) to the low byte of `value`.
-void fill_span(const DisplaySurface& surface, int16_t x, int16_t y, uint16_t value, int16_t count);
+inline void fill_span(const DisplaySurface& surface, int16_t x, int16_t y, uint16_t value,
+                      int16_t count) {
+  if (clip_span(surface, x, y, count) == 0) return;
+  fill_bytes(surface_pixel_address(surface, x, y), static_cast<uint8_t>(value & 0xFF),
+             static_cast<uint32_t>(count));
+}
+
 // Sets 2 x `pairs` pixels from (x, y) alternately to the low and the high byte of `pair`,
 // starting with the low byte at x; clipping removes pixels and never shifts the pattern.
-void fill_span_pairs(const DisplaySurface& surface, int16_t x, int16_t y, uint16_t pair,
-                     int16_t pairs);
+inline void fill_span_pairs(const DisplaySurface& surface, int16_t x, int16_t y, uint16_t pair,
+                            int16_t pairs) {
+  const int16_t x0 = x;
+  int16_t count = static_cast<int16_t>(2 * pairs);
+  if (clip_span(surface, x, y, count) == 0) return;
+  // An odd number of pixels cut off at the left puts the high byte first.
+  const bool swapped = ((x - x0) & 1) != 0;
+  const uint16_t word =
+      swapped ? static_cast<uint16_t>((pair >> 8) | ((pair & 0xFF) << 8)) : pair;
+  uint8_t* target = surface_pixel_address(surface, x, y);
+  const auto even = static_cast<uint32_t>(count & ~1);
+  fill_pairs(target, word, even);
+  if ((count & 1) != 0) target[even] = static_cast<uint8_t>(word & 0xFF);
+}
+
 // Sets one pixel to the low byte of `value` when (x, y) is on the surface.
-void put_pixel(const DisplaySurface& surface, int16_t x, int16_t y, uint16_t value);
+inline void put_pixel(const DisplaySurface& surface, int16_t x, int16_t y, uint16_t value) {
+  if (x < 0 || y < 0 || x >= surface.width || y >= surface.height) return;
+  *surface_pixel_address(surface, x, y) = static_cast<uint8_t>(value & 0xFF);
+}
 
 // The display: mode 13h entered for the animation, the previous video mode given back after.
 

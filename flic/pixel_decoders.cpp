@@ -1,6 +1,7 @@
 #include "flic/pixel_decoders.h"
 
 #include <algorithm>
+#include <cstring>
 
 // The opcode words of DELTA_FLC by their top two bits; 00 is a packet count.
 constexpr uint16_t OPCODE_KIND_MASK = 0xC000;
@@ -36,28 +37,150 @@ void decode_black(ReadPosition, const FlicReader& reader, const DisplaySurface& 
   }
 }
 
+// Every line decoder below draws in two ways. Packets that lie whole on a row of the surface and
+// whole in the data are drawn by a loop that checks each packet once against the row's width and
+// the data's end and stores straight into the row; a packet that fails either check (at an edge
+// of the surface, or where the data ends) goes through the span primitives, which clip, read
+// within the data and stop at its end. Both draw the same pixels; the first is the common case.
+
+// Where a whole-line loop is in its line: the read pointer, the end of the data and the column.
+struct LineCursor {
+  const uint8_t* at;
+  const uint8_t* stop;
+  int x;
+};
+
+inline LineCursor line_cursor(const ReadPosition& data, int16_t x) {
+  return LineCursor{position_address(data), data.base + data.length, x};
+}
+
+inline int16_t finish_line_cursor(ReadPosition& data, const LineCursor& cursor) {
+  data.offset = static_cast<uint32_t>(cursor.at - data.base);
+  return static_cast<int16_t>(cursor.x);
+}
+
+inline uint32_t cursor_bytes(const LineCursor& cursor) {
+  return static_cast<uint32_t>(cursor.stop - cursor.at);
+}
+
 // BYTE_RUN: every line of the flic, each a leading byte and then packets: a positive count
 // repeats the next byte, a negative one copies that many bytes.
+
+// One packet through the primitives. False when the data ran out.
+static bool byte_run_packet(ReadPosition& data, const DisplaySurface& surface, int16_t& x,
+                            int16_t y) {
+  const int8_t count = take_signed_byte(data);
+  if (data.exhausted) return false;
+  if (count >= 0) {
+    const uint8_t value = take_byte(data);
+    if (data.exhausted) return false;
+    fill_span(surface, x, y, value, count);
+    x = add16(x, count);
+    return true;
+  }
+  const auto length = static_cast<int16_t>(-count);
+  copy_span_from(surface, x, y, data, length);
+  x = add16(x, length);
+  return !data.exhausted;
+}
+
+// Packets on `row` from the cursor on, until the line is full or a packet needs the general path.
+static void byte_run_packets_on_row(LineCursor& c, uint8_t* row, int right, int16_t end) {
+  while (c.x < end && cursor_bytes(c) >= 2) {
+    const int count = static_cast<int8_t>(c.at[0]);
+    if (count >= 0) {
+      if (c.x + count > right) return;
+      fill_bytes(row + c.x, c.at[1], static_cast<uint32_t>(count));
+      c.at += 2;
+      c.x += count;
+    } else {
+      const auto length = static_cast<uint32_t>(-count);
+      if (c.x + static_cast<int>(length) > right || cursor_bytes(c) - 1 < length) return;
+      copy_bytes(row + c.x, c.at + 1, length);
+      c.at += 1 + length;
+      c.x += static_cast<int>(length);
+    }
+  }
+}
+
+// A BYTE_RUN line rewrites every pixel from the flic's left edge on, packet after packet, so it
+// can be decoded into a buffer with whole 32-byte stores that run past each packet's end (the
+// next packet overwrites the excess), and the part decoded copied to the row at once. Runs of a
+// few pixels each are the common case, and there the branches that fit the stores to each length
+// are mispredicted so often that they cost more than the copy.
+constexpr int16_t BUFFERED_LINE_MAX = 1024;
+constexpr int STORE_BLOCK = 32;
+// A packet starts before the flic's right edge and covers up to 128 pixels, in whole blocks, and
+// a run stores two blocks at least.
+constexpr int LINE_BUFFER_BYTES = BUFFERED_LINE_MAX + 128;
+
+static void store_block(uint8_t* target, uint64_t pattern) {
+  for (int at = 0; at < STORE_BLOCK; at += 8) store_bytes(target + at, pattern, 8);
+}
+
+// Packets of the line into `line` from column 0, while they are whole in the data, until the
+// line is full.
+static void byte_run_packets_buffered(LineCursor& c, uint8_t* line, int16_t width) {
+  while (c.x < width && cursor_bytes(c) >= 2) {
+    const int count = static_cast<int8_t>(c.at[0]);
+    if (count >= 0) {
+      const uint64_t pattern = c.at[1] * BYTES_OF_ONE;
+      // Two blocks whatever the count: a branch on it would be mispredicted for runs near 32.
+      // What lies past the run is overwritten by the next packet or never copied.
+      store_block(line + c.x, pattern);
+      store_block(line + c.x + STORE_BLOCK, pattern);
+      for (int at = 2 * STORE_BLOCK; at < count; at += STORE_BLOCK) store_block(line + c.x + at, pattern);
+      c.at += 2;
+      c.x += count;
+    } else {
+      const int length = -count;
+      const int source_bytes = static_cast<int>(cursor_bytes(c)) - 1;
+      if (source_bytes < length) return;
+      if (source_bytes >= length + STORE_BLOCK) {
+        for (int at = 0; at < length; at += STORE_BLOCK) {
+          std::memcpy(line + c.x + at, c.at + 1 + at, STORE_BLOCK);
+        }
+      } else {
+        copy_bytes(line + c.x, c.at + 1, static_cast<uint32_t>(length));
+      }
+      c.at += 1 + length;
+      c.x += length;
+    }
+  }
+}
+
+// The line through the buffer, where the flic's columns all lie on the row; the column after the
+// last packet decoded. A packet that the data does not hold whole is left to the caller.
+static int16_t decode_byte_run_buffered(ReadPosition& data, const FlicReader& reader,
+                                        const DisplaySurface& surface, uint8_t* row) {
+  uint8_t line[LINE_BUFFER_BYTES];
+  LineCursor cursor = line_cursor(data, 0);
+  byte_run_packets_buffered(cursor, line, reader.header.width);
+  const int visible = std::min(cursor.x, surface.width - reader.origin_x);
+  std::memcpy(row + reader.origin_x, line, static_cast<size_t>(visible));
+  data.offset = static_cast<uint32_t>(cursor.at - data.base);
+  return add16(reader.origin_x, cursor.x);
+}
 
 // One line: packets until x reaches or passes the flic's right edge. False when the data ran out.
 static bool decode_byte_run_line(ReadPosition& data, const FlicReader& reader,
                                  const DisplaySurface& surface, int16_t y) {
-  const int16_t end = add16(reader.origin_x, reader.header.width);
+  const int16_t width = reader.header.width;
+  const int16_t end = add16(reader.origin_x, width);
+  uint8_t* const row = surface_row(surface, y);
   int16_t x = reader.origin_x;
+  if (row != nullptr && width > 0 && width <= BUFFERED_LINE_MAX && reader.origin_x >= 0 &&
+      reader.origin_x + width <= surface.width) {
+    x = decode_byte_run_buffered(data, reader, surface, row);
+  }
   while (x < end) {
-    const int8_t count = take_signed_byte(data);
-    if (data.exhausted) return false;
-    if (count >= 0) {
-      const uint8_t value = take_byte(data);
-      if (data.exhausted) return false;
-      fill_span(surface, x, y, value, count);
-      x = add16(x, count);
-    } else {
-      const int16_t length = static_cast<int16_t>(-count);
-      copy_span_from(surface, x, y, data, length);
-      if (data.exhausted) return false;
-      x = add16(x, length);
+    if (row != nullptr && x >= 0) {
+      LineCursor cursor = line_cursor(data, x);
+      byte_run_packets_on_row(cursor, row, surface.width, end);
+      x = finish_line_cursor(data, cursor);
+      if (x >= end) break;
     }
+    if (!byte_run_packet(data, surface, x, y)) return false;
   }
   return true;
 }
@@ -75,26 +198,59 @@ void decode_byte_run(ReadPosition data, const FlicReader& reader, const DisplayS
 // DELTA_FLI: the first line and the count of lines that change, each line a count of packets:
 // a column skip, then a positive count of bytes to copy or a negative one of a byte to repeat.
 
+static bool delta_fli_packet(ReadPosition& data, const DisplaySurface& surface, int16_t& x,
+                             int16_t y) {
+  x = add16(x, take_byte(data));
+  const int8_t size = take_signed_byte(data);
+  if (data.exhausted) return false;
+  if (size >= 0) {
+    copy_span_from(surface, x, y, data, size);
+    x = add16(x, size);
+    return !data.exhausted;
+  }
+  const uint8_t value = take_byte(data);
+  if (data.exhausted) return false;
+  fill_span(surface, x, y, value, static_cast<int16_t>(-size));
+  x = add16(x, -size);
+  return true;
+}
+
+static void delta_fli_packets_on_row(LineCursor& c, uint8_t* row, int right, uint32_t& packets) {
+  for (; packets > 0 && cursor_bytes(c) >= 2; --packets) {
+    const int start = c.x + c.at[0];
+    const int size = static_cast<int8_t>(c.at[1]);
+    if (start < 0) return;
+    if (size >= 0) {
+      const auto length = static_cast<uint32_t>(size);
+      if (start + size > right || cursor_bytes(c) - 2 < length) return;
+      copy_bytes(row + start, c.at + 2, length);
+      c.at += 2 + length;
+      c.x = start + size;
+    } else {
+      if (start - size > right || cursor_bytes(c) < 3) return;
+      fill_bytes(row + start, c.at[2], static_cast<uint32_t>(-size));
+      c.at += 3;
+      c.x = start - size;
+    }
+  }
+}
+
 // One coded line of packets. False when the data ran out.
 static bool decode_delta_fli_line(ReadPosition& data, const FlicReader& reader,
                                   const DisplaySurface& surface, int16_t y) {
   int16_t x = reader.origin_x;
-  const uint8_t packets = take_byte(data);
+  uint32_t packets = take_byte(data);
   if (data.exhausted) return false;
-  for (int packet = 0; packet < packets; ++packet) {
-    x = add16(x, take_byte(data));
-    const int8_t size = take_signed_byte(data);
-    if (data.exhausted) return false;
-    if (size >= 0) {
-      copy_span_from(surface, x, y, data, size);
-      if (data.exhausted) return false;
-      x = add16(x, size);
-    } else {
-      const uint8_t value = take_byte(data);
-      if (data.exhausted) return false;
-      fill_span(surface, x, y, value, static_cast<int16_t>(-size));
-      x = add16(x, -size);
+  uint8_t* const row = surface_row(surface, y);
+  while (packets > 0) {
+    if (row != nullptr) {
+      LineCursor cursor = line_cursor(data, x);
+      delta_fli_packets_on_row(cursor, row, surface.width, packets);
+      x = finish_line_cursor(data, cursor);
+      if (packets == 0) break;
     }
+    if (!delta_fli_packet(data, surface, x, y)) return false;
+    --packets;
   }
   return true;
 }
@@ -136,24 +292,58 @@ static bool read_line_opcodes(ReadPosition& data, const FlicReader& reader,
   }
 }
 
-static bool decode_delta_flc_packets(ReadPosition& data, const FlicReader& reader,
-                                     const DisplaySurface& surface, int16_t y, uint16_t packets) {
-  int16_t x = reader.origin_x;
-  for (uint32_t packet = 0; packet < packets; ++packet) {
-    x = add16(x, take_byte(data));
-    const int8_t count = take_signed_byte(data);
-    if (data.exhausted) return false;
+static bool delta_flc_packet(ReadPosition& data, const DisplaySurface& surface, int16_t& x,
+                             int16_t y) {
+  x = add16(x, take_byte(data));
+  const int8_t count = take_signed_byte(data);
+  if (data.exhausted) return false;
+  if (count >= 0) {
+    const auto length = static_cast<int16_t>(2 * count);
+    copy_span_from(surface, x, y, data, length);
+    x = add16(x, length);
+    return !data.exhausted;
+  }
+  const uint16_t pair = take_word(data);
+  if (data.exhausted) return false;
+  fill_span_pairs(surface, x, y, pair, static_cast<int16_t>(-count));
+  x = add16(x, 2 * -count);
+  return true;
+}
+
+static void delta_flc_packets_on_row(LineCursor& c, uint8_t* row, int right, uint32_t& packets) {
+  for (; packets > 0 && cursor_bytes(c) >= 2; --packets) {
+    const int start = c.x + c.at[0];
+    const int count = static_cast<int8_t>(c.at[1]);
+    if (start < 0) return;
     if (count >= 0) {
-      const int16_t length = static_cast<int16_t>(2 * count);
-      copy_span_from(surface, x, y, data, length);
-      if (data.exhausted) return false;
-      x = add16(x, length);
+      const auto length = static_cast<uint32_t>(2 * count);
+      if (start + 2 * count > right || cursor_bytes(c) - 2 < length) return;
+      copy_bytes(row + start, c.at + 2, length);
+      c.at += 2 + length;
+      c.x = start + 2 * count;
     } else {
-      const uint16_t pair = take_word(data);
-      if (data.exhausted) return false;
-      fill_span_pairs(surface, x, y, pair, static_cast<int16_t>(-count));
-      x = add16(x, 2 * -count);
+      if (start - 2 * count > right || cursor_bytes(c) < 4) return;
+      const auto pair = static_cast<uint16_t>(c.at[2] | (c.at[3] << 8));
+      fill_pairs(row + start, pair, static_cast<uint32_t>(-2 * count));
+      c.at += 4;
+      c.x = start - 2 * count;
     }
+  }
+}
+
+static bool decode_delta_flc_packets(ReadPosition& data, const FlicReader& reader,
+                                     const DisplaySurface& surface, int16_t y, uint32_t packets) {
+  int16_t x = reader.origin_x;
+  uint8_t* const row = surface_row(surface, y);
+  while (packets > 0) {
+    if (row != nullptr) {
+      LineCursor cursor = line_cursor(data, x);
+      delta_flc_packets_on_row(cursor, row, surface.width, packets);
+      x = finish_line_cursor(data, cursor);
+      if (packets == 0) break;
+    }
+    if (!delta_flc_packet(data, surface, x, y)) return false;
+    --packets;
   }
   return true;
 }

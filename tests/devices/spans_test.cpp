@@ -98,7 +98,10 @@ class SpanDrawing : public ::testing::TestWithParam<SpanCase> {};
 TEST_P(SpanDrawing, DrawsOnlyTheVisiblePart) {
   const SpanCase c = GetParam();
   GuardedSurface g(320, 4);
-  const uint8_t source[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  // Wider than the 64 bytes the inlined short-span copies can reach, so the compiler sees them
+  // all within the array.
+  uint8_t source[128];
+  for (int i = 0; i < 128; ++i) source[i] = static_cast<uint8_t>(i);
   switch (c.kind) {
     case 0: copy_span(g.surface, c.x, c.y, source, c.count); break;
     case 1: fill_span(g.surface, c.x, c.y, 0x1207, c.count); break;
