@@ -71,14 +71,16 @@ inline uint8_t* surface_pixel_address(const DisplaySurface& surface, int16_t x, 
 }
 
 // Stores for the spans. Most runs of a flic are a few pixels long, where a call to memset or
-// memcpy costs more than the stores themselves; these write short spans with a few 8-, 4- or
+// memcpy costs more than the stores themselves; these write short spans with a few 16-, 8-, 4- or
 // 2-byte stores that overlap at the end and never touch a byte outside the span. A pattern gives
-// byte i of a span byte i mod 8 of itself, which the overlapping last store keeps only where the
-// pattern repeats every byte, or every two bytes over an even count.
+// byte i of a span byte i mod 8 of itself, which the overlapping last stores keep only where the
+// pattern repeats every byte, or every two bytes over an even count. Up to 256 bytes (the longest
+// run of any packet) the loops stay here, since a compiler that knows so short a bound may
+// expand a library call into a string instruction that starts slowly.
 
 constexpr uint64_t BYTES_OF_ONE = 0x0101010101010101ull;
 constexpr uint64_t WORDS_OF_ONE = 0x0001000100010001ull;
-constexpr uint32_t SHORT_SPAN_BYTES = 64;  // longer spans go to the library's block routines
+constexpr uint32_t SHORT_SPAN_BYTES = 256;  // longer spans go to the library's block routines
 
 static_assert(std::endian::native == std::endian::little, "the stores put the low bytes first");
 
@@ -86,10 +88,18 @@ inline void store_bytes(uint8_t* target, uint64_t value, uint32_t bytes) {
   std::memcpy(target, &value, bytes);  // little-endian: the low bytes go first
 }
 
+inline void store_16(uint8_t* target, uint64_t pattern) {
+  store_bytes(target, pattern, 8);
+  store_bytes(target + 8, pattern, 8);
+}
+
 // Any count; with a pattern of pairs only an even one.
 inline void store_pattern(uint8_t* target, uint64_t pattern, uint32_t count) {
-  if (count >= 8) {
-    for (uint32_t at = 0; at + 8 < count; at += 8) store_bytes(target + at, pattern, 8);
+  if (count >= 16) {
+    for (uint32_t at = 0; at + 16 < count; at += 16) store_16(target + at, pattern);
+    store_16(target + count - 16, pattern);
+  } else if (count >= 8) {
+    store_bytes(target, pattern, 8);
     store_bytes(target + count - 8, pattern, 8);
   } else if (count >= 4) {
     store_bytes(target, pattern, 4);
@@ -115,26 +125,29 @@ inline void fill_pairs(uint8_t* target, uint16_t pair, uint32_t count) {
   store_pattern(target, pair * WORDS_OF_ONE, count);
 }
 
+// Copies `bytes` (at most 16) through a local, so a piece may overlap the one before.
+inline void copy_piece(uint8_t* target, const uint8_t* source, uint32_t bytes) {
+  uint8_t piece[16];
+  std::memcpy(piece, source, bytes);
+  std::memcpy(target, piece, bytes);
+}
+
 // `source` and `target` do not overlap.
 inline void copy_bytes(uint8_t* target, const uint8_t* source, uint32_t count) {
-  uint64_t head = 0;
-  uint64_t tail = 0;
   if (count > SHORT_SPAN_BYTES) {
     std::memcpy(target, source, count);
+  } else if (count >= 16) {
+    for (uint32_t at = 0; at + 16 < count; at += 16) copy_piece(target + at, source + at, 16);
+    copy_piece(target + count - 16, source + count - 16, 16);
   } else if (count >= 8) {
-    for (uint32_t at = 0; at + 8 < count; at += 8) std::memcpy(target + at, source + at, 8);
-    std::memcpy(&tail, source + count - 8, 8);
-    std::memcpy(target + count - 8, &tail, 8);
+    copy_piece(target, source, 8);
+    copy_piece(target + count - 8, source + count - 8, 8);
   } else if (count >= 4) {
-    std::memcpy(&head, source, 4);
-    std::memcpy(&tail, source + count - 4, 4);
-    std::memcpy(target, &head, 4);
-    std::memcpy(target + count - 4, &tail, 4);
+    copy_piece(target, source, 4);
+    copy_piece(target + count - 4, source + count - 4, 4);
   } else if (count >= 2) {
-    std::memcpy(&head, source, 2);
-    std::memcpy(&tail, source + count - 2, 2);
-    std::memcpy(target, &head, 2);
-    std::memcpy(target + count - 2, &tail, 2);
+    copy_piece(target, source, 2);
+    copy_piece(target + count - 2, source + count - 2, 2);
   } else if (count == 1) {
     *target = *source;
   }
