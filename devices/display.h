@@ -72,7 +72,7 @@ inline uint8_t* surface_pixel_address(const DisplaySurface& surface, int16_t x, 
 
 // Stores for the spans. Most runs of a flic are a few pixels long, where a call to memset or
 // memcpy costs more than the stores themselves; these write short spans with a few 16-, 8-, 4- or
-// 2-byte stores that overlap at the end and never touch a byte outside the span. A pattern gives
+// byte stores that overlap at the end and never touch a byte outside the span. A pattern gives
 // byte i of a span byte i mod 8 of itself, which the overlapping last stores keep only where the
 // pattern repeats every byte, or every two bytes over an even count. Up to 256 bytes (the longest
 // run of any packet) the loops stay here, since a compiler that knows so short a bound may
@@ -104,11 +104,10 @@ inline void store_pattern(uint8_t* target, uint64_t pattern, uint32_t count) {
   } else if (count >= 4) {
     store_bytes(target, pattern, 4);
     store_bytes(target + count - 4, pattern, 4);
-  } else if (count >= 2) {
-    store_bytes(target, pattern, 2);
-    store_bytes(target + count - 2, pattern, 2);
-  } else if (count == 1) {
-    *target = static_cast<uint8_t>(pattern);
+  } else if (count != 0) {  // 1 to 3 bytes without a branch on which
+    target[0] = static_cast<uint8_t>(pattern);
+    target[count / 2] = static_cast<uint8_t>(pattern >> (8 * (count / 2)));
+    target[count - 1] = static_cast<uint8_t>(pattern >> (8 * (count - 1)));
   }
 }
 
@@ -145,11 +144,10 @@ inline void copy_bytes(uint8_t* target, const uint8_t* source, uint32_t count) {
   } else if (count >= 4) {
     copy_piece(target, source, 4);
     copy_piece(target + count - 4, source + count - 4, 4);
-  } else if (count >= 2) {
-    copy_piece(target, source, 2);
-    copy_piece(target + count - 2, source + count - 2, 2);
-  } else if (count == 1) {
-    *target = *source;
+  } else if (count != 0) {
+    target[0] = source[0];
+    target[count / 2] = source[count / 2];
+    target[count - 1] = source[count - 1];
   }
 }
 

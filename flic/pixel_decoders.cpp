@@ -37,30 +37,32 @@ void decode_black(ReadPosition, const FlicReader& reader, const DisplaySurface& 
   }
 }
 
-// Every line decoder below draws in two ways. Packets that lie whole on a row of the surface and
-// whole in the data are drawn by a loop that checks each packet once against the row's width and
-// the data's end and stores straight into the row; a packet that fails either check (at an edge
-// of the surface, or where the data ends) goes through the span primitives, which clip, read
-// within the data and stop at its end. Both draw the same pixels; the first is the common case.
+// The three coded kinds below draw in two ways. Packets that lie whole on a row of the surface
+// and whole in the data are drawn by a loop that checks each packet once against the row's width
+// and the data's end and stores straight into the row; a packet that fails either check (at an
+// edge of the surface, or where the data ends) goes through the span primitives, which clip,
+// read within the data and stop at its end. Both draw the same pixels; the first is the common
+// case. Each decoder walks its chunk with a bare pointer, which it hands back to the read
+// position only around a packet of the second kind.
 
-// Where a whole-line loop is in its line: the read pointer, the end of the data and the column.
-struct LineCursor {
-  const uint8_t* at;
-  const uint8_t* stop;
-  int x;
+struct Cursor {
+  const uint8_t* at;    // the next byte of the chunk
+  const uint8_t* stop;  // the end of its data
 };
 
-inline LineCursor line_cursor(const ReadPosition& data, int16_t x) {
-  return LineCursor{position_address(data), data.base + data.length, x};
+inline Cursor cursor_at(const ReadPosition& data) {
+  return Cursor{position_address(data), data.base + data.length};
 }
 
-inline int16_t finish_line_cursor(ReadPosition& data, const LineCursor& cursor) {
-  data.offset = static_cast<uint32_t>(cursor.at - data.base);
-  return static_cast<int16_t>(cursor.x);
-}
-
-inline uint32_t cursor_bytes(const LineCursor& cursor) {
+inline uint32_t bytes_left(const Cursor& cursor) {
   return static_cast<uint32_t>(cursor.stop - cursor.at);
+}
+
+// The read position at the cursor, for the primitives' path.
+inline ReadPosition position_at(const ReadPosition& data, const Cursor& cursor) {
+  ReadPosition at = data;
+  at.offset = static_cast<uint32_t>(cursor.at - data.base);
+  return at;
 }
 
 // BYTE_RUN: every line of the flic, each a leading byte and then packets: a positive count
@@ -84,21 +86,21 @@ static bool byte_run_packet(ReadPosition& data, const DisplaySurface& surface, i
   return !data.exhausted;
 }
 
-// Packets on `row` from the cursor on, until the line is full or a packet needs the general path.
-static void byte_run_packets_on_row(LineCursor& c, uint8_t* row, int right, int16_t end) {
-  while (c.x < end && cursor_bytes(c) >= 2) {
+// Packets on `row` from column x on, until x reaches `end` or a packet needs the primitives.
+static void byte_run_packets_on_row(Cursor& c, uint8_t* row, int right, int16_t end, int& x) {
+  while (x < end && bytes_left(c) >= 2) {
     const int count = static_cast<int8_t>(c.at[0]);
     if (count >= 0) {
-      if (c.x + count > right) return;
-      fill_bytes(row + c.x, c.at[1], static_cast<uint32_t>(count));
+      if (x + count > right) return;
+      fill_bytes(row + x, c.at[1], static_cast<uint32_t>(count));
       c.at += 2;
-      c.x += count;
+      x += count;
     } else {
       const auto length = static_cast<uint32_t>(-count);
-      if (c.x + static_cast<int>(length) > right || cursor_bytes(c) - 1 < length) return;
-      copy_bytes(row + c.x, c.at + 1, length);
+      if (x + static_cast<int>(length) > right || bytes_left(c) - 1 < length) return;
+      copy_bytes(row + x, c.at + 1, length);
       c.at += 1 + length;
-      c.x += static_cast<int>(length);
+      x += static_cast<int>(length);
     }
   }
 }
@@ -119,78 +121,70 @@ static void store_block(uint8_t* target, uint64_t pattern) {
 }
 
 // Packets of the line into `line` from column 0, while they are whole in the data, until the
-// line is full.
-static void byte_run_packets_buffered(LineCursor& c, uint8_t* line, int16_t width) {
-  while (c.x < width && cursor_bytes(c) >= 2) {
+// line is full. Returns the column after the last one.
+static int byte_run_packets_buffered(Cursor& c, uint8_t* line, int16_t width) {
+  int x = 0;
+  while (x < width && bytes_left(c) >= 2) {
     const int count = static_cast<int8_t>(c.at[0]);
     if (count >= 0) {
       const uint64_t pattern = c.at[1] * BYTES_OF_ONE;
       // Two blocks whatever the count: a branch on it would be mispredicted for runs near 32.
       // What lies past the run is overwritten by the next packet or never copied.
-      store_block(line + c.x, pattern);
-      store_block(line + c.x + STORE_BLOCK, pattern);
-      for (int at = 2 * STORE_BLOCK; at < count; at += STORE_BLOCK) store_block(line + c.x + at, pattern);
+      store_block(line + x, pattern);
+      store_block(line + x + STORE_BLOCK, pattern);
+      for (int at = 2 * STORE_BLOCK; at < count; at += STORE_BLOCK) store_block(line + x + at, pattern);
       c.at += 2;
-      c.x += count;
+      x += count;
     } else {
       const int length = -count;
-      const int source_bytes = static_cast<int>(cursor_bytes(c)) - 1;
-      if (source_bytes < length) return;
+      const int source_bytes = static_cast<int>(bytes_left(c)) - 1;
+      if (source_bytes < length) break;
       if (source_bytes >= length + STORE_BLOCK) {
         for (int at = 0; at < length; at += STORE_BLOCK) {
-          std::memcpy(line + c.x + at, c.at + 1 + at, STORE_BLOCK);
+          std::memcpy(line + x + at, c.at + 1 + at, STORE_BLOCK);
         }
       } else {
-        copy_bytes(line + c.x, c.at + 1, static_cast<uint32_t>(length));
+        copy_bytes(line + x, c.at + 1, static_cast<uint32_t>(length));
       }
       c.at += 1 + length;
-      c.x += length;
+      x += length;
     }
   }
-}
-
-// The line through the buffer, where the flic's columns all lie on the row; the column after the
-// last packet decoded. A packet that the data does not hold whole is left to the caller.
-static int16_t decode_byte_run_buffered(ReadPosition& data, const FlicReader& reader,
-                                        const DisplaySurface& surface, uint8_t* row) {
-  uint8_t line[LINE_BUFFER_BYTES];
-  LineCursor cursor = line_cursor(data, 0);
-  byte_run_packets_buffered(cursor, line, reader.header.width);
-  const int visible = std::min(cursor.x, surface.width - reader.origin_x);
-  std::memcpy(row + reader.origin_x, line, static_cast<size_t>(visible));
-  data.offset = static_cast<uint32_t>(cursor.at - data.base);
-  return add16(reader.origin_x, cursor.x);
-}
-
-// One line: packets until x reaches or passes the flic's right edge. False when the data ran out.
-static bool decode_byte_run_line(ReadPosition& data, const FlicReader& reader,
-                                 const DisplaySurface& surface, int16_t y) {
-  const int16_t width = reader.header.width;
-  const int16_t end = add16(reader.origin_x, width);
-  uint8_t* const row = surface_row(surface, y);
-  int16_t x = reader.origin_x;
-  if (row != nullptr && width > 0 && width <= BUFFERED_LINE_MAX && reader.origin_x >= 0 &&
-      reader.origin_x + width <= surface.width) {
-    x = decode_byte_run_buffered(data, reader, surface, row);
-  }
-  while (x < end) {
-    if (row != nullptr && x >= 0) {
-      LineCursor cursor = line_cursor(data, x);
-      byte_run_packets_on_row(cursor, row, surface.width, end);
-      x = finish_line_cursor(data, cursor);
-      if (x >= end) break;
-    }
-    if (!byte_run_packet(data, surface, x, y)) return false;
-  }
-  return true;
+  return x;
 }
 
 void decode_byte_run(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface) {
+  const int16_t width = reader.header.width;
+  const int16_t end = add16(reader.origin_x, width);
+  // Where every column of the flic lies on the surface, lines on the surface go through the
+  // buffer.
+  const bool buffered = width > 0 && width <= BUFFERED_LINE_MAX && reader.origin_x >= 0 &&
+                        reader.origin_x + width <= surface.width;
+  uint8_t line[LINE_BUFFER_BYTES];
+  Cursor c = cursor_at(data);
   int16_t y = reader.origin_y;
-  for (int16_t line = 0; line < reader.header.height; ++line) {
-    advance(data, 1);  // the line's leading byte carries nothing the picture needs
-    if (data.exhausted) return;
-    if (!decode_byte_run_line(data, reader, surface, y)) return;
+  for (int16_t lines = 0; lines < reader.header.height; ++lines) {
+    if (c.at == c.stop) return;  // the line's leading byte, which the picture does not need
+    ++c.at;
+    uint8_t* const row = surface_row(surface, y);
+    int16_t x = reader.origin_x;
+    if (buffered && row != nullptr) {
+      const int decoded = byte_run_packets_buffered(c, line, width);
+      const int visible = std::min(decoded, surface.width - reader.origin_x);
+      std::memcpy(row + reader.origin_x, line, static_cast<size_t>(visible));
+      x = add16(reader.origin_x, decoded);
+    }
+    while (x < end) {
+      if (row != nullptr && x >= 0) {
+        int row_x = x;
+        byte_run_packets_on_row(c, row, surface.width, end, row_x);
+        x = static_cast<int16_t>(row_x);
+        if (x >= end) break;
+      }
+      ReadPosition at = position_at(data, c);
+      if (!byte_run_packet(at, surface, x, y)) return;
+      c = cursor_at(at);
+    }
     y = add16(y, 1);
   }
 }
@@ -215,53 +209,51 @@ static bool delta_fli_packet(ReadPosition& data, const DisplaySurface& surface, 
   return true;
 }
 
-static void delta_fli_packets_on_row(LineCursor& c, uint8_t* row, int right, uint32_t& packets) {
-  for (; packets > 0 && cursor_bytes(c) >= 2; --packets) {
-    const int start = c.x + c.at[0];
+// Packets on `row` from column x (not negative) on; a skip never moves left, so no packet
+// starts left of the row.
+static void delta_fli_packets_on_row(Cursor& c, uint8_t* row, int right, int& x,
+                                     uint32_t& packets) {
+  for (; packets > 0 && bytes_left(c) >= 2; --packets) {
+    const int start = x + c.at[0];
     const int size = static_cast<int8_t>(c.at[1]);
-    if (start < 0) return;
     if (size >= 0) {
       const auto length = static_cast<uint32_t>(size);
-      if (start + size > right || cursor_bytes(c) - 2 < length) return;
+      if (start + size > right || bytes_left(c) - 2 < length) return;
       copy_bytes(row + start, c.at + 2, length);
       c.at += 2 + length;
-      c.x = start + size;
+      x = start + size;
     } else {
-      if (start - size > right || cursor_bytes(c) < 3) return;
+      if (start - size > right || bytes_left(c) < 3) return;
       fill_bytes(row + start, c.at[2], static_cast<uint32_t>(-size));
       c.at += 3;
-      c.x = start - size;
+      x = start - size;
     }
   }
-}
-
-// One coded line of packets. False when the data ran out.
-static bool decode_delta_fli_line(ReadPosition& data, const FlicReader& reader,
-                                  const DisplaySurface& surface, int16_t y) {
-  int16_t x = reader.origin_x;
-  uint32_t packets = take_byte(data);
-  if (data.exhausted) return false;
-  uint8_t* const row = surface_row(surface, y);
-  while (packets > 0) {
-    if (row != nullptr) {
-      LineCursor cursor = line_cursor(data, x);
-      delta_fli_packets_on_row(cursor, row, surface.width, packets);
-      x = finish_line_cursor(data, cursor);
-      if (packets == 0) break;
-    }
-    if (!delta_fli_packet(data, surface, x, y)) return false;
-    --packets;
-  }
-  return true;
 }
 
 void decode_delta_fli(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface) {
   const uint16_t first_line = take_word(data);
   const int16_t lines = static_cast<int16_t>(take_word(data));
   if (data.exhausted) return;
+  Cursor c = cursor_at(data);
   int16_t y = add16(reader.origin_y, first_line);
   for (int16_t line = 0; line < lines; ++line) {
-    if (!decode_delta_fli_line(data, reader, surface, y)) return;
+    if (c.at == c.stop) return;
+    uint32_t packets = *c.at++;
+    uint8_t* const row = surface_row(surface, y);
+    int16_t x = reader.origin_x;
+    while (packets > 0) {
+      if (row != nullptr && x >= 0) {
+        int row_x = x;
+        delta_fli_packets_on_row(c, row, surface.width, row_x, packets);
+        x = static_cast<int16_t>(row_x);
+        if (packets == 0) break;
+      }
+      ReadPosition at = position_at(data, c);
+      if (!delta_fli_packet(at, surface, x, y)) return;
+      c = cursor_at(at);
+      --packets;
+    }
     y = add16(y, 1);
   }
 }
@@ -310,42 +302,26 @@ static bool delta_flc_packet(ReadPosition& data, const DisplaySurface& surface, 
   return true;
 }
 
-static void delta_flc_packets_on_row(LineCursor& c, uint8_t* row, int right, uint32_t& packets) {
-  for (; packets > 0 && cursor_bytes(c) >= 2; --packets) {
-    const int start = c.x + c.at[0];
+// As for DELTA_FLI, from column x (not negative) on.
+static void delta_flc_packets_on_row(Cursor& c, uint8_t* row, int right, int& x,
+                                     uint32_t& packets) {
+  for (; packets > 0 && bytes_left(c) >= 2; --packets) {
+    const int start = x + c.at[0];
     const int count = static_cast<int8_t>(c.at[1]);
-    if (start < 0) return;
     if (count >= 0) {
       const auto length = static_cast<uint32_t>(2 * count);
-      if (start + 2 * count > right || cursor_bytes(c) - 2 < length) return;
+      if (start + 2 * count > right || bytes_left(c) - 2 < length) return;
       copy_bytes(row + start, c.at + 2, length);
       c.at += 2 + length;
-      c.x = start + 2 * count;
+      x = start + 2 * count;
     } else {
-      if (start - 2 * count > right || cursor_bytes(c) < 4) return;
+      if (start - 2 * count > right || bytes_left(c) < 4) return;
       const auto pair = static_cast<uint16_t>(c.at[2] | (c.at[3] << 8));
       fill_pairs(row + start, pair, static_cast<uint32_t>(-2 * count));
       c.at += 4;
-      c.x = start - 2 * count;
+      x = start - 2 * count;
     }
   }
-}
-
-static bool decode_delta_flc_packets(ReadPosition& data, const FlicReader& reader,
-                                     const DisplaySurface& surface, int16_t y, uint32_t packets) {
-  int16_t x = reader.origin_x;
-  uint8_t* const row = surface_row(surface, y);
-  while (packets > 0) {
-    if (row != nullptr) {
-      LineCursor cursor = line_cursor(data, x);
-      delta_flc_packets_on_row(cursor, row, surface.width, packets);
-      x = finish_line_cursor(data, cursor);
-      if (packets == 0) break;
-    }
-    if (!delta_flc_packet(data, surface, x, y)) return false;
-    --packets;
-  }
-  return true;
 }
 
 void decode_delta_flc(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface) {
@@ -353,9 +329,25 @@ void decode_delta_flc(ReadPosition data, const FlicReader& reader, const Display
   if (data.exhausted || lines < 1) return;
   int16_t y = reader.origin_y;
   for (; lines > 0; --lines) {
-    uint16_t packets = 0;
-    if (!read_line_opcodes(data, reader, surface, y, packets)) return;
-    if (!decode_delta_flc_packets(data, reader, surface, y, packets)) return;
+    uint16_t opcode_packets = 0;
+    if (!read_line_opcodes(data, reader, surface, y, opcode_packets)) return;
+    uint32_t packets = opcode_packets;
+    uint8_t* const row = surface_row(surface, y);
+    int16_t x = reader.origin_x;
+    Cursor c = cursor_at(data);
+    while (packets > 0) {
+      if (row != nullptr && x >= 0) {
+        int row_x = x;
+        delta_flc_packets_on_row(c, row, surface.width, row_x, packets);
+        x = static_cast<int16_t>(row_x);
+        if (packets == 0) break;
+      }
+      ReadPosition at = position_at(data, c);
+      if (!delta_flc_packet(at, surface, x, y)) return;
+      c = cursor_at(at);
+      --packets;
+    }
+    data = position_at(data, c);
     y = add16(y, 1);
   }
 }

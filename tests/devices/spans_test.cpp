@@ -98,10 +98,9 @@ class SpanDrawing : public ::testing::TestWithParam<SpanCase> {};
 TEST_P(SpanDrawing, DrawsOnlyTheVisiblePart) {
   const SpanCase c = GetParam();
   GuardedSurface g(320, 4);
-  // Wider than the 64 bytes the inlined short-span copies can reach, so the compiler sees them
-  // all within the array.
-  uint8_t source[128];
-  for (int i = 0; i < 128; ++i) source[i] = static_cast<uint8_t>(i);
+  // A whole row of source, so the compiler sees every store of the inlined copy within it.
+  uint8_t source[320];
+  for (int i = 0; i < 320; ++i) source[i] = static_cast<uint8_t>(i);
   switch (c.kind) {
     case 0: copy_span(g.surface, c.x, c.y, source, c.count); break;
     case 1: fill_span(g.surface, c.x, c.y, 0x1207, c.count); break;
