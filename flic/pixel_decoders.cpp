@@ -58,6 +58,9 @@ inline uint32_t bytes_left(const Cursor& cursor) {
   return static_cast<uint32_t>(cursor.stop - cursor.at);
 }
 
+// A count byte of the data as the signed value it codes.
+inline int signed_count(uint8_t byte) { return byte < 0x80 ? byte : byte - 0x100; }
+
 // The read position at the cursor, for the primitives' path.
 inline ReadPosition position_at(const ReadPosition& data, const Cursor& cursor) {
   ReadPosition at = data;
@@ -89,7 +92,7 @@ static bool byte_run_packet(ReadPosition& data, const DisplaySurface& surface, i
 // Packets on `row` from column x on, until x reaches `end` or a packet needs the primitives.
 static void byte_run_packets_on_row(Cursor& c, uint8_t* row, int right, int16_t end, int& x) {
   while (x < end && bytes_left(c) >= 2) {
-    const int count = static_cast<int8_t>(c.at[0]);
+    const int count = signed_count(c.at[0]);
     if (count >= 0) {
       if (x + count > right) return;
       fill_bytes(row + x, c.at[1], static_cast<uint32_t>(count));
@@ -125,7 +128,7 @@ static void store_block(uint8_t* target, uint64_t pattern) {
 static int byte_run_packets_buffered(Cursor& c, uint8_t* line, int16_t width) {
   int x = 0;
   while (x < width && bytes_left(c) >= 2) {
-    const int count = static_cast<int8_t>(c.at[0]);
+    const int count = signed_count(c.at[0]);
     if (count >= 0) {
       const uint64_t pattern = c.at[1] * BYTES_OF_ONE;
       // Two blocks whatever the count: a branch on it would be mispredicted for runs near 32.
@@ -215,7 +218,7 @@ static void delta_fli_packets_on_row(Cursor& c, uint8_t* row, int right, int& x,
                                      uint32_t& packets) {
   for (; packets > 0 && bytes_left(c) >= 2; --packets) {
     const int start = x + c.at[0];
-    const int size = static_cast<int8_t>(c.at[1]);
+    const int size = signed_count(c.at[1]);
     if (size >= 0) {
       const auto length = static_cast<uint32_t>(size);
       if (start + size > right || bytes_left(c) - 2 < length) return;
@@ -307,7 +310,7 @@ static void delta_flc_packets_on_row(Cursor& c, uint8_t* row, int right, int& x,
                                      uint32_t& packets) {
   for (; packets > 0 && bytes_left(c) >= 2; --packets) {
     const int start = x + c.at[0];
-    const int count = static_cast<int8_t>(c.at[1]);
+    const int count = signed_count(c.at[1]);
     if (count >= 0) {
       const auto length = static_cast<uint32_t>(2 * count);
       if (start + 2 * count > right || bytes_left(c) - 2 < length) return;
