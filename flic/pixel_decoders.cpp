@@ -109,33 +109,34 @@ static void byte_run_packets_on_row(Cursor& c, uint8_t* row, int right, int16_t 
 }
 
 // A BYTE_RUN line rewrites every pixel from the flic's left edge on, packet after packet, so it
-// can be decoded into a buffer with whole 32-byte stores that run past each packet's end (the
+// can be decoded into a buffer with whole 16-byte stores that run past each packet's end (the
 // next packet overwrites the excess), and the part decoded copied to the row at once. Runs of a
 // few pixels each are the common case, and there the branches that fit the stores to each length
 // are mispredicted so often that they cost more than the copy.
 constexpr int16_t BUFFERED_LINE_MAX = 1024;
-constexpr int STORE_BLOCK = 32;
-// A packet starts before the flic's right edge and covers up to 128 pixels, in whole blocks, and
-// a run stores two blocks at least.
+constexpr int STORE_BLOCK = 16;
+// Blocks a run stores whatever its count: a branch on the count would be mispredicted for runs
+// near a multiple of the block, and most runs are shorter than this.
+constexpr int RUN_BLOCKS = 3;
+// A packet starts before the flic's right edge and covers up to 128 pixels, in whole blocks.
 constexpr int LINE_BUFFER_BYTES = BUFFERED_LINE_MAX + 128;
+static_assert(RUN_BLOCKS * STORE_BLOCK <= 128);
 
-static void store_block(uint8_t* target, uint64_t pattern) {
-  for (int at = 0; at < STORE_BLOCK; at += 8) store_bytes(target + at, pattern, 8);
-}
+static void store_block(uint8_t* target, uint64_t pattern) { store_16(target, pattern); }
 
-// Packets of the line into `line` from column 0, while they are whole in the data, until the
-// line is full. Returns the column after the last one.
 static int byte_run_packets_buffered(Cursor& c, uint8_t* line, int16_t width) {
   int x = 0;
   while (x < width && bytes_left(c) >= 2) {
     const int count = signed_count(c.at[0]);
     if (count >= 0) {
       const uint64_t pattern = c.at[1] * BYTES_OF_ONE;
-      // Two blocks whatever the count: a branch on it would be mispredicted for runs near 32.
       // What lies past the run is overwritten by the next packet or never copied.
-      store_block(line + x, pattern);
-      store_block(line + x + STORE_BLOCK, pattern);
-      for (int at = 2 * STORE_BLOCK; at < count; at += STORE_BLOCK) store_block(line + x + at, pattern);
+      for (int at = 0; at < RUN_BLOCKS * STORE_BLOCK; at += STORE_BLOCK) {
+        store_block(line + x + at, pattern);
+      }
+      for (int at = RUN_BLOCKS * STORE_BLOCK; at < count; at += STORE_BLOCK) {
+        store_block(line + x + at, pattern);
+      }
       c.at += 2;
       x += count;
     } else {

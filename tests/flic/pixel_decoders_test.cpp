@@ -73,7 +73,22 @@ INSTANTIATE_TEST_SUITE_P(
         DecoderCase{"literal_clipped_left_keeps_positions", decode_byte_run, 4, 1, -2, 0, 4, 1,
                     {0, 0xFC, 1, 2, 3, 4}, row_of(0, 0, {3, 4})},
         DecoderCase{"height_zero_reads_nothing", decode_byte_run, 4, 0, 0, 0, 4, 1,
-                    {0, 4, 1}, {}}),
+                    {0, 4, 1}, {}},
+        // A line whose columns all lie on the surface is decoded ahead of the row; only what
+        // the data held reaches the row.
+        DecoderCase{"data_ending_inside_a_literal_draws_what_is_there", decode_byte_run, 8, 2, 0,
+                    0, 8, 2, {0, 2, 5, 0xFC, 1, 2}, row_of(0, 0, {5, 5, 1, 2})},
+        DecoderCase{"data_ending_after_a_run_leaves_the_rest_of_the_line", decode_byte_run, 8, 1,
+                    0, 0, 8, 1, {0, 3, 7, 0}, row_of(0, 0, {7, 7, 7})},
+        DecoderCase{"runs_of_up_to_127_pixels", decode_byte_run, 200, 1, 0, 0, 200, 1,
+                    {0, 127, 1, 73, 2},
+                    [] {
+                      std::vector<Pixel> v;
+                      for (int x = 0; x < 200; ++x) v.push_back({x, 0, x < 127 ? 1 : 2});
+                      return v;
+                    }()},
+        DecoderCase{"run_past_the_surface_edge_is_cut", decode_byte_run, 4, 1, 4, 0, 8, 1,
+                    {0, 6, 9}, row_of(4, 0, {9, 9, 9, 9})}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {1, 0, 1, 0, 2, 0, 1, 1, 1, 0xFF, 3},
                     join({row_of(2, 2, {1}), row_of(4, 2, {3})})},
         DecoderCase{"first_line_below_the_surface_draws_nothing", decode_delta_fli, 4, 2, 0, 0, 4,
-                    2, {9, 0, 1, 0, 1, 0, 0xFE, 3}, {}}),
+                    2, {9, 0, 1, 0, 1, 0, 0xFE, 3}, {}},
+        DecoderCase{"packet_across_the_surface_edge_is_cut", decode_delta_fli, 8, 2, 0, 0, 6, 2,
+                    {0, 0, 2, 0, /* line 0 */ 2, 4, 0xFC, 3, 0, 1, 8, /* line 1 */ 1, 1, 2, 4, 5},
+                    join({row_of(4, 0, {3, 3}), row_of(1, 1, {4, 5})})},
+        DecoderCase{"data_ending_inside_a_literal_draws_what_is_there", decode_delta_fli, 8, 1, 0,
+                    0, 8, 1, {0, 0, 1, 0, 1, 1, 4, 6, 7}, row_of(1, 0, {6, 7})}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                                                   {0, 0xFF, 3, 3}),
                                         0xFFFF),
                               1, {1, 0xFF, 4, 4}),
-                    join({row_of(0, 2, {3, 3}), row_of(1, 4, {4})})}),
+                    join({row_of(0, 2, {3, 3}), row_of(1, 4, {4})})},
+        DecoderCase{"literal_words_cut_by_the_data", decode_delta_flc, 8, 1, 0, 0, 8, 1,
+                    with_word(with_word({}, 1), 1, {0, 2, 1, 2, 3}), row_of(0, 0, {1, 2, 3})},
+        DecoderCase{"replicated_word_across_the_right_edge", decode_delta_flc, 8, 1, 0, 0, 5, 1,
+                    with_word(with_word({}, 1), 1, {2, 0xFE, 1, 2}), row_of(2, 0, {1, 2, 1})}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
