@@ -88,6 +88,22 @@ bool close_file(HeadlessRecorder& recorder, FILE*& file, const std::string& path
   return ok;
 }
 
+// Bytes in decimal, comma-separated. A palette is 768 of them and a show loads hundreds of
+// palettes, so the digits go straight into the line rather than through a number formatter.
+void append_decimal_bytes(std::string& out, const uint8_t* data, size_t size) {
+  const size_t start = out.size();
+  out.resize(start + 4 * size);  // at most three digits and a comma each
+  char* at = out.data() + start;
+  for (size_t i = 0; i < size; ++i) {
+    if (i > 0) *at++ = ',';
+    const uint8_t value = data[i];
+    if (value >= 100) *at++ = static_cast<char>('0' + value / 100);
+    if (value >= 10) *at++ = static_cast<char>('0' + value / 10 % 10);
+    *at++ = static_cast<char>('0' + value % 10);
+  }
+  out.resize(static_cast<size_t>(at - out.data()));
+}
+
 // Console bytes as a JSON string: code page 437 to UTF-8, control bytes escaped.
 void append_json_text(std::string& out, const uint8_t* data, size_t size) {
   out += '"';
@@ -124,10 +140,7 @@ void write_event(HeadlessRecorder& recorder, Machine& machine, const MachineEven
       break;
     case MachineEventKind::DAC:
       line += "\"dac\",\"values\":[";
-      for (size_t i = 0; i < event.size; ++i) {
-        if (i > 0) line += ',';
-        line += std::to_string(event.data[i]);
-      }
+      append_decimal_bytes(line, event.data, event.size);
       line += "]}";
       break;
     case MachineEventKind::KEY:
