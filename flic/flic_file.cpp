@@ -53,7 +53,8 @@ ResultCode open_flic_file(FlicFile& file, const char* path) {
   const uint64_t length = file.bytes.size() - file.flic_offset;
   // A header cut short is read with zeros for its missing bytes, as the player reads it.
   uint8_t header[FLIC_HEADER_BYTES] = {};
-  std::memcpy(header, flic, std::min<uint64_t>(length, FLIC_HEADER_BYTES));
+  // (An empty file has no bytes to copy from, not even a null pointer's worth.)
+  if (length > 0) std::memcpy(header, flic, std::min<uint64_t>(length, FLIC_HEADER_BYTES));
   file.stored = decode_flic_header(header);
   if (!is_flic_magic(file.stored.magic)) return fail(file.fault, RESULT_NOT_FLIC, 0, 0);
   if (length < FLIC_HEADER_BYTES) return fail(file.fault, RESULT_CUT_SHORT, 0, 0);

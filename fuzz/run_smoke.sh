@@ -35,10 +35,10 @@ mkdir -p "$work/hostile" "$work/findings"
 
 flags=(-timeout=5 -malloc_limit_mb=256 -rss_limit_mb=2048 -artifact_prefix="$work/findings/")
 
-# The seed folders of a target; the hostile flics are seeds of the flic file target too.
+# The seed folders of a target; the hostile flics are seeds of both flic readers too.
 seeds() {
   echo "$build/fuzz/corpus/$1"
-  if [ "$1" = fuzz_flic_file ]; then echo "$work/hostile"; fi
+  if [ "$1" = fuzz_flic_file ] || [ "$1" = fuzz_flic_reader ]; then echo "$work/hostile"; fi
 }
 
 echo "== replaying the seed corpora and the hostile fixtures"

@@ -5,6 +5,7 @@
 declare -A FUZZ_MAX_LEN=(
   [fuzz_flic_file]=16384
   [fuzz_frame_body]=8192
+  [fuzz_flic_reader]=16384
   [fuzz_pack]=16384
   [fuzz_png]=4096
   [fuzz_key_spec]=64
@@ -12,4 +13,4 @@ declare -A FUZZ_MAX_LEN=(
   [fuzz_video]=16384
 )
 # In the order they are built and run.
-FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_pack fuzz_png fuzz_key_spec fuzz_gif fuzz_video)
+FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_flic_reader fuzz_pack fuzz_png fuzz_key_spec fuzz_gif fuzz_video)

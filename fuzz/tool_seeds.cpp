@@ -437,7 +437,20 @@ bool write_reader_seeds(const std::string& dir) {
       return false;
     }
   }
-  return write_file(dir + "/bare.fli", fli) && write_file(dir + "/bare.flc", flc);
+  // The faults both readers must name alike: a body the file cuts short, a record without the
+  // frame magic, a header cut short, and a size no surface is made for.
+  const Bytes cut_in_body(flc.begin(), flc.end() - 5);
+  const Bytes cut_in_header(fli.begin(), fli.begin() + 100);
+  Bytes bad_magic = flc;
+  const uint32_t frame1 = load_u32(flc.data() + 80);
+  bad_magic[frame1 + load_u32(flc.data() + frame1) + 4] ^= 0xFF;  // frame 2's
+  Bytes too_wide = flc;
+  store_u16(too_wide.data() + 8, 32767);
+  store_u16(too_wide.data() + 10, 32767);
+  return write_file(dir + "/bare.fli", fli) && write_file(dir + "/bare.flc", flc) &&
+         write_file(dir + "/cut_in_body.flc", cut_in_body) &&
+         write_file(dir + "/cut_in_header.fli", cut_in_header) &&
+         write_file(dir + "/bad_frame_magic.flc", bad_magic) && write_file(dir + "/too_wide.flc", too_wide);
 }
 
 // ---- capture's key specs: the forms its help text gives, and the edges of the time range

@@ -99,9 +99,10 @@ TEST(FlicDecoder, FaultAfterSomeFramesLeavesThoseDecodedAndNamesTheFrameAndItsOf
 
 struct FaultCase {
   const char* name;
-  Bytes bytes;  // the file; empty: no file at all
+  Bytes bytes;  // the file's contents
   ResultCode code;
   const char* text;
+  bool present = true;  // false: no file at all
 };
 
 class FlicFileFault : public ::testing::TestWithParam<FaultCase> {};
@@ -109,7 +110,7 @@ class FlicFileFault : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(FlicFileFault, OpeningSaysWhatIsWrong) {
   const FaultCase& c = GetParam();
   TempFlic file(c.bytes);
-  if (c.bytes.empty()) remove_file(file.path);
+  if (!c.present) remove_file(file.path);
   FlicFile flic{};
   EXPECT_EQ(open_flic_file(flic, file.path.c_str()), c.code);
   EXPECT_EQ(flic.fault.code, c.code);
@@ -125,7 +126,8 @@ Bytes cut_header() {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FlicFileFault,
-    ::testing::Values(FaultCase{"missing", {}, RESULT_OPEN_FAILED, "No such file or directory"},
+    ::testing::Values(FaultCase{"missing", {}, RESULT_OPEN_FAILED, "No such file or directory", false},
+                      FaultCase{"empty", {}, RESULT_NOT_FLIC, "Not a flic file"},
                       FaultCase{"not_a_flic", Bytes(300, 7), RESULT_NOT_FLIC, "Not a flic file"},
                       FaultCase{"header_cut_short", cut_header(), RESULT_CUT_SHORT,
                                 "the header is cut short by the end of the file"}),
