@@ -1,6 +1,7 @@
 #include "platform/png_write.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,8 +17,9 @@ void on_png_warning(png_structp, png_const_charp) {}
 struct PngLayout {
   int colour_type;
   int bytes_per_pixel;
-  int level;    // zlib's, or -1 for its default
-  int filters;  // PNG_FILTER_* bits, or 0 for libpng's choice
+  int level;     // zlib's, or -1 for its default
+  int strategy;  // zlib's
+  int filters;   // PNG_FILTER_* bits, or 0 for libpng's choice
   const uint8_t* palette;  // 256 colours for a paletted picture
   png_uint_32 per_x, per_y;  // pHYs, or 0 for none
 };
@@ -39,6 +41,7 @@ bool write_png(const char* path, int width, int height, const uint8_t* pixels, c
   }
   png_init_io(png, file);
   if (layout.level >= 0) png_set_compression_level(png, layout.level);
+  png_set_compression_strategy(png, layout.strategy);
   if (layout.filters != 0) png_set_filter(png, 0, layout.filters);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                layout.colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -68,7 +71,7 @@ bool write_png(const char* path, int width, int height, const uint8_t* pixels, c
 }  // namespace
 
 bool write_png_rgb(const char* path, int width, int height, const uint8_t* rgb, bool fast) {
-  PngLayout layout{PNG_COLOR_TYPE_RGB, 3, -1, 0, nullptr, 0, 0};
+  PngLayout layout{PNG_COLOR_TYPE_RGB, 3, -1, Z_DEFAULT_STRATEGY, 0, nullptr, 0, 0};
   if (fast) {
     layout.level = 1;
     layout.filters = PNG_FILTER_SUB;
@@ -77,9 +80,10 @@ bool write_png_rgb(const char* path, int width, int height, const uint8_t* rgb, 
 }
 
 bool write_png_indexed(const char* path, int width, int height, const uint8_t* indices,
-                       const uint8_t* palette, int shown_width, int shown_height, int level) {
-  // Palette indices are labels, not intensities: a difference filter only scatters them.
-  PngLayout layout{PNG_COLOR_TYPE_PALETTE, 1, level, PNG_FILTER_NONE, palette, 0, 0};
+                       const uint8_t* palette, int shown_width, int shown_height,
+                       const PngPacking& packing) {
+  PngLayout layout{PNG_COLOR_TYPE_PALETTE, 1, packing.level, packing.strategy, packing.filters,
+                   palette, 0, 0};
   // A pixel is as wide as the shown width over the pixel count; pHYs gives pixels per unit, so
   // each axis takes the other's factor.
   const long per_x = static_cast<long>(shown_height) * width;

@@ -1,5 +1,8 @@
 #include "platform/still_writer.h"
 
+#include <png.h>
+#include <zlib.h>
+
 #include <cerrno>
 #include <new>
 
@@ -9,7 +12,8 @@ namespace {
 
 // zlib's fastest level: measured on the whole show, each level above it made the recording
 // slower by more than it made the stills smaller (see bench/README.md).
-constexpr int STILL_COMPRESSION_LEVEL = 1;
+// Palette indices are labels, not intensities: a difference filter only scatters them.
+constexpr PngPacking STILL_PACKING{1, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
 // A VGA monitor shows either mode's picture at 4:3.
 constexpr int SHOWN_WIDTH = 4;
 constexpr int SHOWN_HEIGHT = 3;
@@ -29,7 +33,7 @@ void* write_stills(void* argument) {
     errno = 0;
     const bool written = write_png_indexed(job.path.c_str(), job.width, job.height, job.indices.data(),
                                            job.palette, SHOWN_WIDTH, SHOWN_HEIGHT,
-                                           STILL_COMPRESSION_LEVEL);
+                                           STILL_PACKING);
     const int error = errno;
     held.lock();
     // The edge of this thread: keeping a spare job is the one allocation here, and a host that

@@ -96,7 +96,8 @@ TEST(StillPng, PalettedWithTheShapeOfAFourByThreeMonitor) {
     const std::vector<uint8_t> indices = pattern(c.width, c.height, c.width);
     uint8_t palette[768];
     ramp_palette(palette, c.height);
-    ASSERT_TRUE(write_png_indexed(path.c_str(), c.width, c.height, indices.data(), palette, 4, 3, 1));
+    ASSERT_TRUE(write_png_indexed(path.c_str(), c.width, c.height, indices.data(), palette, 4, 3,
+                                  PngPacking{1, 0, PNG_FILTER_NONE}));
     const ReadBack back = read_back(path);
     EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_PALETTE);
     EXPECT_EQ(back.per_x, c.per_x);
