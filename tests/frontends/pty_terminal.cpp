@@ -16,8 +16,10 @@
 //   --key-at MS KEYS      KEYS typed MS after the start
 //   --resize-at MS COLSxROWS WxH  the terminal resized MS after the start, to cells of WxH
 //   --term-at MS          SIGTERM to the program MS after the start
+//   --hang-up-at MS       the terminal closed MS after the start, as when its window goes away:
+//                         the kernel hangs the program's side up
 //   --measure FROM TO     the stretch (ms after the start) that the summary is about
-//   --output FILE         every byte the program wrote
+//   --output FILE         every byte the program wrote, as it comes
 // KEYS may carry \e for ESC. The summary goes to standard output:
 //   bytes N seconds S bytes_per_second B cpu_percent C queries Q
 // The exit status is the program's (128 + the signal when one ended it).
@@ -64,6 +66,7 @@ struct Options {
   std::vector<PatternKeys> pattern_keys;
   std::vector<TimedKeys> timed_keys;
   long term_at_ms = -1;
+  long hang_up_at_ms = -1;
   long resize_at_ms = -1;
   int resize_columns = 0;
   int resize_rows = 0;
@@ -116,7 +119,7 @@ bool parse_ms(const char* text, long* out) {
 int usage(const char* why) {
   std::fprintf(stderr, "%s: %s\nusage: %s [--size CxR] [--cell WxH] [--no-window-pixels] "
                        "[--answers KIND] [--answer-delay MS] [--key-after TEXT KEYS] "
-                       "[--key-at MS KEYS] [--resize-at MS CxR WxH] [--term-at MS] "
+                       "[--key-at MS KEYS] [--resize-at MS CxR WxH] [--term-at MS] [--hang-up-at MS] "
                        "[--measure FROM TO] [--output FILE] -- PROGRAM [ARG]...\n",
                NAME, why, NAME);
   return 2;
@@ -277,6 +280,8 @@ int main(int argc, char** argv) {
       i += 3;
     } else if (a == "--term-at" && more) {
       if (!parse_ms(argv[++i], &o.term_at_ms)) return usage("--term-at wants MS");
+    } else if (a == "--hang-up-at" && more) {
+      if (!parse_ms(argv[++i], &o.hang_up_at_ms)) return usage("--hang-up-at wants MS");
     } else if (a == "--measure" && i + 2 < argc) {
       if (!parse_ms(argv[i + 1], &o.measure_from_ms) || !parse_ms(argv[i + 2], &o.measure_to_ms) ||
           o.measure_to_ms <= o.measure_from_ms) {
@@ -347,6 +352,13 @@ int main(int argc, char** argv) {
       kill(child, SIGTERM);
       o.term_at_ms = -1;
     }
+    if (o.hang_up_at_ms >= 0 && now >= o.hang_up_at_ms) {
+      // The last descriptor of the terminal's side closed: the kernel sends SIGHUP to the
+      // program, and its reads and writes fail from then on.
+      close(master);
+      master = -1;
+      break;
+    }
     if (o.measure_from_ms >= 0 && !cpu_from.ok && now >= o.measure_from_ms) cpu_from = cpu_ticks(child);
     if (o.measure_to_ms >= 0 && !cpu_to.ok && now >= o.measure_to_ms) cpu_to = cpu_ticks(child);
 
@@ -361,7 +373,11 @@ int main(int argc, char** argv) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // EIO: the program and everything it started have closed the terminal
     now = now_ms(start);
-    if (out != nullptr) std::fwrite(buffer, 1, size_t(n), out);
+    // Flushed as it comes, for a test that watches the file.
+    if (out != nullptr) {
+      std::fwrite(buffer, 1, size_t(n), out);
+      std::fflush(out);
+    }
     if (now >= o.measure_from_ms && now < o.measure_to_ms) measured_bytes += size_t(n);
     size_t before = seen.size();
     seen.append(buffer, size_t(n));
@@ -388,9 +404,14 @@ int main(int argc, char** argv) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (out != nullptr && std::fclose(out) != 0) {
-    std::fprintf(stderr, "%s: %s: %s\n", NAME, o.output.c_str(), std::strerror(errno));
-    return 2;
+  if (out != nullptr) {
+    // A write that failed on the way shows in the error flag; one that fails now, in fclose.
+    bool written = std::ferror(out) == 0;
+    if (std::fclose(out) != 0) written = false;
+    if (!written) {
+      std::fprintf(stderr, "%s: %s: cannot write: %s\n", NAME, o.output.c_str(), std::strerror(errno));
+      return 2;
+    }
   }
   if (o.measure_from_ms >= 0) {
     double seconds = double(o.measure_to_ms - o.measure_from_ms) / 1000.0;
