@@ -14,10 +14,10 @@
 namespace {
 
 // The surface frames would decode onto is allocated and cleared for every input; past this many
-// pixels that costs more than the decoding and would slow the whole campaign down to the few
-// inputs of huge sizes. A million pixels still lets the input pick 32767x32 or 32x32767, so both
-// the widest and the tallest pictures are decoded.
-constexpr int64_t DECODED_PIXELS_MAX = 1 << 20;
+// pixels that costs more than the decoding (the sanitizer maps and unmaps every block this
+// large) and would slow the whole campaign down. The limit still lets the input pick 32767x4 or
+// 4x32767, so both the widest and the tallest pictures are decoded; larger ones are walked.
+constexpr int64_t DECODED_PIXELS_MAX = 1 << 17;
 
 void fail(const char* what) {
   std::fprintf(stderr, "fuzz_flic_reader: %s\n", what);

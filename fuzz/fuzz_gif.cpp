@@ -1,7 +1,8 @@
 // Any bytes as a GIF for the encoder, read from memory as `flictool encode` reads a GIF input,
 // every frame laid onto the canvas in turn. Each picture must be the whole logical screen, the
 // frames must come in time order with no negative delay, and there must be as many as the file
-// says.
+// says, then the end.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,12 @@
 #include "tools/encoder/gif_frames.h"
 
 namespace {
+
+// Every frame is a picture of the whole logical screen, so a few KB of tiny frames on a screen
+// of millions of pixels make gigabytes of pictures: work in proportion to what `encode` is asked
+// to make, not a fault, but it would pass the time limit of one input. The target takes frames
+// until it has made this many pixels of pictures (at least one frame, however large the screen).
+constexpr size_t PICTURE_PIXELS_MAX = size_t{16} << 20;
 
 void fail(const char* what) {
   std::fprintf(stderr, "fuzz_gif: %s\n", what);
@@ -31,9 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double start = 0;
   double duration = 0;
   double last_start = 0;
+  const int taken = static_cast<int>(std::min<size_t>(static_cast<size_t>(count),
+                                                        std::max<size_t>(1, PICTURE_PIXELS_MAX / canvas)));
   int given = 0;
   int result = 0;
-  while ((result = next_gif_frame(frames, picture, start, duration)) == 1) {
+  while (given < taken && (result = next_gif_frame(frames, picture, start, duration)) == 1) {
     ++given;
     if (given > count) fail("more frames than the GIF has");
     if (picture.width != frames.screen_width || picture.height != frames.screen_height ||
@@ -43,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(start >= last_start) || !(duration >= 0)) fail("frames out of time order");
     last_start = start;
   }
-  if (result != 0) fail("next_gif_frame gave neither a frame nor the end");
-  if (given != count) fail("fewer frames than the GIF has");
+  if (given == count && next_gif_frame(frames, picture, start, duration) != 0) {
+    fail("next_gif_frame gave neither a frame nor the end");
+  }
+  if (given != taken) fail("fewer frames than the GIF has");
   close_gif_frames(frames);
   return 0;
 }

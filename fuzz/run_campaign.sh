@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The long fuzzing campaign: targets side by side on many cores, each job writing its log, new
-# inputs going into a working corpus beside the seed corpus, findings into findings/. At the end
-# it prints the executions of every job and their sum for each target.
+# inputs going into a working corpus beside the seed corpus, findings into the run's findings/.
+# At the end it prints the executions of every job and their sum for each target.
 #
 #   fuzz/run_campaign.sh BUILD_DIR SECONDS TARGET:JOBS...
 #   e.g. fuzz/run_campaign.sh build-fuzz 3600 fuzz_pack:3 fuzz_png:2
 #
 # BUILD_DIR is configured with clang and the sanitizers when it does not exist yet. The working
 # corpora stay in BUILD_DIR/fuzz/campaign/TARGET/corpus, so a later campaign starts from them.
+# Each run keeps its logs and findings in a folder of its own, TARGET/run-TIME-PID, so several
+# runs of one target, side by side or one after another, share the corpus and keep their records.
 set -euo pipefail
 
 if [ $# -lt 3 ]; then
@@ -43,35 +45,35 @@ fi
 cmake --build "$build" -j4 --target "${targets[@]}" fuzz_corpus
 build=$(cd "$build" && pwd)
 campaign=$build/fuzz/campaign
+run=run-$(date -u +%Y%m%d-%H%M%S)-$$
 
-# One target: its jobs run in the target's own folder so their logs (fuzz-N.log) stay apart.
+# One target: its jobs run in the run's own folder so their logs (fuzz-N.log) stay apart.
 run_target() {
   local target=$1
   local dir=$campaign/$target
-  mkdir -p "$dir/corpus" "$dir/findings"
-  rm -f "$dir"/fuzz-*.log
-  (cd "$dir" && "$build/fuzz/$target" -jobs="${jobs[$target]}" -workers="${jobs[$target]}" \
+  mkdir -p "$dir/corpus" "$dir/$run/findings"
+  (cd "$dir/$run" && "$build/fuzz/$target" -jobs="${jobs[$target]}" -workers="${jobs[$target]}" \
       -max_total_time="$seconds" -max_len="${FUZZ_MAX_LEN[$target]}" -timeout=1 \
       -malloc_limit_mb=256 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$dir/findings/" "$dir/corpus" "$build/fuzz/corpus/$target" \
-      > "$dir/driver.log" 2>&1) &
+      -artifact_prefix="$dir/$run/findings/" "$dir/corpus" "$build/fuzz/corpus/$target" \
+      > "$dir/$run/driver.log" 2>&1) &
 }
 
-echo "campaign: $seconds s; $*; started $(date -u '+%F %T') UTC"
+echo "campaign: $seconds s; $*; started $(date -u '+%F %T') UTC; logs in $campaign/TARGET/$run"
 for target in "${targets[@]}"; do run_target "$target"; done
 wait
 
 status=0
 for target in "${targets[@]}"; do
   total=0
-  for log in "$campaign/$target"/fuzz-*.log; do
+  for log in "$campaign/$target/$run"/fuzz-*.log; do
     runs=$(grep -a 'stat::number_of_executed_units' "$log" | tail -1 | awk '{print $2}')
     runs=${runs:-0}
     echo "$target $(basename "$log"): $runs executions; $(grep -a -E '^#[0-9]+' "$log" | tail -1)"
     total=$((total + runs))
   done
-  findings=$(find "$campaign/$target/findings" -type f | wc -l)
-  failed=$(grep -c -E 'exited with exit code [1-9]' "$campaign/$target/driver.log" || true)
+  findings=$(find "$campaign/$target/$run/findings" -type f | wc -l)
+  failed=$(grep -c -E 'exited with exit code [1-9]' "$campaign/$target/$run/driver.log" || true)
   echo "$target: total executions: $total; findings: $findings; jobs that failed: $failed"
   if [ "$findings" -ne 0 ] || [ "$failed" -ne 0 ]; then status=1; fi
 done

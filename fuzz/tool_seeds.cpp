@@ -222,6 +222,12 @@ bool write_gif_seeds(const std::string& dir) {
         {0, 0, 3, 3, 0, DISPOSAL_UNSPECIFIED, NO_TRANSPARENT_COLOR, 2, false}}},
       {"local_maps_only", 16, 4, 0,
        {{0, 0, 16, 4, 4, DISPOSE_DO_NOT, 3, 16, true}, {4, 0, 8, 4, 4, DISPOSE_DO_NOT, 0, 8, false}}},
+      // More pictures than the target takes: a few small frames on a screen of 6 million pixels.
+      {"small_frames_on_a_big_screen", 2048, 3072, 4,
+       {{0, 0, 4, 4, 1, DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR, 0, false},
+        {8, 8, 4, 4, 1, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, 0, false},
+        {16, 16, 4, 4, 1, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 0, false},
+        {24, 24, 4, 4, 1, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 0, false}}},
       {"frame_off_the_screen", 6, 6, 4,
        {{0, 0, 6, 6, 2, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 0, false},
         {4, 4, 5, 5, 2, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, 0, false}}},
