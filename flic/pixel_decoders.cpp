@@ -214,25 +214,33 @@ static bool delta_fli_packet(ReadPosition& data, const DisplaySurface& surface, 
 }
 
 // Packets on `row` from column x (not negative) on; a skip never moves left, so no packet
-// starts left of the row.
-static void delta_fli_packets_on_row(Cursor& c, uint8_t* row, int right, int& x,
-                                     uint32_t& packets) {
-  for (; packets > 0 && bytes_left(c) >= 2; --packets) {
-    const int start = x + c.at[0];
-    const int size = signed_count(c.at[1]);
+// starts left of the row. The cursor, the column and the count live in locals while the stores
+// run, since a store through a byte pointer could otherwise be taken to change them.
+static void delta_fli_packets_on_row(Cursor& cursor, uint8_t* row, int right, int& column,
+                                     uint32_t& packets_left) {
+  const uint8_t* at = cursor.at;
+  const uint8_t* const stop = cursor.stop;
+  int x = column;
+  uint32_t packets = packets_left;
+  for (; packets > 0 && stop - at >= 2; --packets) {
+    const int start = x + at[0];
+    const int size = signed_count(at[1]);
     if (size >= 0) {
       const auto length = static_cast<uint32_t>(size);
-      if (start + size > right || bytes_left(c) - 2 < length) return;
-      copy_bytes(row + start, c.at + 2, length);
-      c.at += 2 + length;
+      if (start + size > right || static_cast<uint32_t>(stop - at) - 2 < length) break;
+      copy_bytes(row + start, at + 2, length);
+      at += 2 + length;
       x = start + size;
     } else {
-      if (start - size > right || bytes_left(c) < 3) return;
-      fill_bytes(row + start, c.at[2], static_cast<uint32_t>(-size));
-      c.at += 3;
+      if (start - size > right || stop - at < 3) break;
+      fill_bytes(row + start, at[2], static_cast<uint32_t>(-size));
+      at += 3;
       x = start - size;
     }
   }
+  cursor.at = at;
+  column = x;
+  packets_left = packets;
 }
 
 void decode_delta_fli(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface) {
@@ -307,25 +315,32 @@ static bool delta_flc_packet(ReadPosition& data, const DisplaySurface& surface, 
 }
 
 // As for DELTA_FLI, from column x (not negative) on.
-static void delta_flc_packets_on_row(Cursor& c, uint8_t* row, int right, int& x,
-                                     uint32_t& packets) {
-  for (; packets > 0 && bytes_left(c) >= 2; --packets) {
-    const int start = x + c.at[0];
-    const int count = signed_count(c.at[1]);
+static void delta_flc_packets_on_row(Cursor& cursor, uint8_t* row, int right, int& column,
+                                     uint32_t& packets_left) {
+  const uint8_t* at = cursor.at;
+  const uint8_t* const stop = cursor.stop;
+  int x = column;
+  uint32_t packets = packets_left;
+  for (; packets > 0 && stop - at >= 2; --packets) {
+    const int start = x + at[0];
+    const int count = signed_count(at[1]);
     if (count >= 0) {
       const auto length = static_cast<uint32_t>(2 * count);
-      if (start + 2 * count > right || bytes_left(c) - 2 < length) return;
-      copy_bytes(row + start, c.at + 2, length);
-      c.at += 2 + length;
+      if (start + 2 * count > right || static_cast<uint32_t>(stop - at) - 2 < length) break;
+      copy_bytes(row + start, at + 2, length);
+      at += 2 + length;
       x = start + 2 * count;
     } else {
-      if (start - 2 * count > right || bytes_left(c) < 4) return;
-      const auto pair = static_cast<uint16_t>(c.at[2] | (c.at[3] << 8));
+      if (start - 2 * count > right || stop - at < 4) break;
+      const auto pair = static_cast<uint16_t>(at[2] | (at[3] << 8));
       fill_pairs(row + start, pair, static_cast<uint32_t>(-2 * count));
-      c.at += 4;
+      at += 4;
       x = start - 2 * count;
     }
   }
+  cursor.at = at;
+  column = x;
+  packets_left = packets;
 }
 
 void decode_delta_flc(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface) {

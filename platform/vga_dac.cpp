@@ -95,6 +95,32 @@ bool quiet_entry(Machine& machine, const uint8_t values[4]) {
   return write_data(machine, values[3]);
 }
 
+// Entries after the first of a quiet stretch: each sets the index to the entry the last one
+// left it at, with no component pending, so each continues the state the one before left.
+// Stores up to `count` of them in a row, stopping before one that could start or complete a
+// whole palette (the index reaching 0, a run from 0 reaching its 256th entry); returns how many.
+int quiet_entries_in_a_row(Machine& machine, const uint8_t* triples, int count, uint8_t shift) {
+  VgaDac& dac = machine.dac;
+  if (dac.write_index == 0) return 0;
+  // Inside a run from 0 the index is the run's length; outside one, the stretch ends at entry 0.
+  const int room = dac.run_entries == NO_RUN ? 256 - dac.write_index : 255 - dac.write_index;
+  const int n = count < room ? count : room;
+  uint8_t* rgb = dac.rgb + dac.write_index * 3;
+  // The two shifts the flic's colour chunks use as constants, so the loops run in vector
+  // registers.
+  if (shift == 0) {
+    for (int j = 0; j < 3 * n; ++j) rgb[j] = triples[j] & 0x3F;
+  } else if (shift == 2) {
+    for (int j = 0; j < 3 * n; ++j) rgb[j] = static_cast<uint8_t>(triples[j] >> 2);
+  } else {
+    for (int j = 0; j < 3 * n; ++j) rgb[j] = static_cast<uint8_t>((triples[j] >> shift) & 0x3F);
+  }
+  dac.write_index = static_cast<uint8_t>(dac.write_index + n);
+  if (dac.run_entries != NO_RUN) dac.run_entries = static_cast<uint16_t>(dac.run_entries + n);
+  machine.clock.now += static_cast<MachineTime>(n) * 4 * PORT_ACCESS_CLOCKS;
+  return n;
+}
+
 }  // namespace
 
 void port_out_dac_entries(uint8_t first, const uint8_t* triples, int count, uint8_t shift) {
@@ -124,6 +150,9 @@ void port_out_dac_entries(uint8_t first, const uint8_t* triples, int count, uint
     while (i < end) {
       take();
       if (quiet_entry(machine, values)) break;
+      const int stored = quiet_entries_in_a_row(machine, triples, end - i, shift);
+      triples += 3 * stored;
+      i += stored;
     }
   }
 }
