@@ -13,6 +13,9 @@ namespace {
 
 // Every offset of a flic is 32 bits, so no flic reaches beyond this.
 constexpr uint64_t FLIC_FILE_MAX_BYTES = 0xFFFFFFFFull;
+// More than any one packet of any chunk kind takes (a colour packet of 256 entries is 770 bytes),
+// with a chunk header behind it.
+constexpr uint64_t CUT_BODY_MARGIN = 64 * 1024;
 
 ResultCode fail(FlicFault& fault, ResultCode code, uint32_t frame, uint64_t offset) {
   fault = FlicFault{code, frame, offset, errno};
@@ -67,6 +70,10 @@ ResultCode open_flic_file(FlicFile& file, const char* path) {
 
 ResultCode next_frame(FlicFile& file, FrameRecord* record) {
   const ResultCode result = next_frame_record(file.walk, record);
+  if (result == RESULT_CUT_SHORT && readable_cut_short(*record)) {
+    pass_cut_short_record(file.walk);
+    return RESULT_SUCCESS;
+  }
   if (result < 0) return fail(file.fault, result, record->number, record->offset);
   return RESULT_SUCCESS;
 }
@@ -91,6 +98,8 @@ ResultCode open_flic_decoder(FlicDecoder& decoder, const char* path) {
   std::memset(decoder.palette, 0, sizeof decoder.palette);
   decoder.surface = DisplaySurface{};
   decoder.frames_decoded = 0;
+  decoder.missing = 0;
+  decoder.cut_body.clear();
   const ResultCode result = open_flic_file(decoder.file, path);
   if (result < 0) return result;
   const int16_t width = decoder.file.reader.header.width;
@@ -108,7 +117,23 @@ ResultCode decode_next_frame(FlicDecoder& decoder) {
   FrameRecord record{};
   const ResultCode result = next_frame(decoder.file, &record);
   if (result < 0) return result;
-  decode_frame_chunks(decoder.file.reader, record.header, record.body, decoder.surface);
+  decoder.missing = record.missing;
+  ReadPosition body = record.body;
+  if (record.missing > 0) {
+    // The player reads the missing bytes as zeros. Zeros draw nothing once the packet they
+    // complete is done (a count of 0 repeats or copies nothing, a line of no packets changes
+    // nothing, a chunk size of 0 ends the chunks) but for a literal picture, which takes one byte
+    // a pixel, and a colour packet of 256 entries; so zeros for a picture's pixels and a margin
+    // for those packets decode to what the whole body would, however large it claims to be.
+    const uint64_t body_bytes = frame_body_bytes(record.header);
+    const uint64_t present = bytes_left(record.body);
+    const uint64_t zeros = std::min<uint64_t>(body_bytes - present, decoder.pixels.size() + CUT_BODY_MARGIN);
+    decoder.cut_body.assign(static_cast<size_t>(present + zeros), 0);
+    if (present > 0) std::memcpy(decoder.cut_body.data(), position_address(record.body), present);
+    body = read_position(decoder.cut_body.data(), static_cast<uint32_t>(decoder.cut_body.size()));
+  }
+  decode_frame_chunks(decoder.file.reader, record.header, body, decoder.surface);
+  decoder.cut_body.clear();
   ++decoder.frames_decoded;
   return RESULT_SUCCESS;
 }

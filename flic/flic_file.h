@@ -39,7 +39,9 @@ ResultCode read_file_bytes(const char* path, std::vector<uint8_t>& bytes, FlicFa
 // reason in fault.error_number), RESULT_NOT_FLIC, or RESULT_CUT_SHORT for a header that the
 // file cuts off.
 ResultCode open_flic_file(FlicFile& file, const char* path);
-// The next frame record. On a failure the fault names the record.
+// The next frame record. On a failure the fault names the record. A record that the end of the
+// file cuts short after its magic is taken as the player takes it: RESULT_SUCCESS with
+// record->missing bytes to be read as zeros, and the walk ends behind it.
 ResultCode next_frame(FlicFile& file, FrameRecord* record);
 // What went wrong, without full stop: for a fault in a frame "frame 3 at offset 5000: ...".
 std::string flic_fault_text(const FlicFault& fault);
@@ -52,11 +54,14 @@ struct FlicDecoder {
   uint8_t palette[PALETTE_ARRAY_BYTES];  // 0..63 each
   DisplaySurface surface;
   uint32_t frames_decoded;
+  uint64_t missing;               // of the frame decoded last: its bytes past the end of the file
+  std::vector<uint8_t> cut_body;  // such a frame's body, its missing part as zeros
 };
 
 // Opens the flic at `path` and prepares a zero picture of its size and a zero palette. The
 // failures of open_flic_file, and RESULT_NOT_FLIC also for a size that is not a drawable picture.
 ResultCode open_flic_decoder(FlicDecoder& decoder, const char* path);
-// Decodes the next frame record onto the surface.
+// Decodes the next frame record onto the surface; one that the file cuts short as the player
+// decodes it, with zeros for its missing bytes (decoder.missing says how many).
 ResultCode decode_next_frame(FlicDecoder& decoder);
 void close_flic_decoder(FlicDecoder& decoder);

@@ -48,13 +48,23 @@ ResultCode next_frame_record(FrameWalk& walk, FrameRecord* record) {
   uint8_t bytes[FRAME_HEADER_BYTES] = {};
   if (left > 0) std::memcpy(bytes, walk.flic + walk.at, std::min<uint64_t>(left, FRAME_HEADER_BYTES));
   record->header = decode_frame_header(bytes);
-  if (left < FRAME_HEADER_BYTES) return RESULT_CUT_SHORT;
-  if (record->header.magic != FRAME_MAGIC) return RESULT_BAD_FRAME;
   const uint32_t body = frame_body_bytes(record->header);
+  if (left < FRAME_HEADER_BYTES) {
+    // The magic reads as something else when either of its bytes is missing.
+    record->missing = FRAME_HEADER_BYTES - left + uint64_t{body};
+    return RESULT_CUT_SHORT;
+  }
+  if (record->header.magic != FRAME_MAGIC) return RESULT_BAD_FRAME;
   const uint64_t present = std::min<uint64_t>(body, left - FRAME_HEADER_BYTES);
   record->body = read_position(walk.flic + walk.at + FRAME_HEADER_BYTES, static_cast<uint32_t>(present));
+  record->missing = body - present;
   if (present < body) return RESULT_CUT_SHORT;
   walk.at += FRAME_HEADER_BYTES + uint64_t{body};
   walk.number++;
   return RESULT_SUCCESS;
+}
+
+void pass_cut_short_record(FrameWalk& walk) {
+  walk.at = walk.length;
+  walk.number++;
 }

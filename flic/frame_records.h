@@ -63,6 +63,7 @@ struct FrameRecord {
   uint64_t offset;    // from the flic's first byte
   uint32_t number;
   ReadPosition body;  // straight over the file's bytes; the part that is there when cut short
+  uint64_t missing;   // the record's bytes (header and body) past the end of the file; 0 when whole
 };
 
 FrameWalk start_frame_walk(const uint8_t* flic, uint64_t length, uint32_t frame1_offset);
@@ -71,5 +72,14 @@ inline bool frame_walk_at_end(const FrameWalk& walk) { return walk.at >= walk.le
 // The record at the walk's place, and the walk moved past it. RESULT_BAD_FRAME for a record
 // without the frame magic, RESULT_CUT_SHORT for one whose header or body runs past the end of
 // the file; after a failure `record` holds what could be read (offset, number, header, the
-// body that is there) and the walk stays where it was, naming the faulty record.
+// body that is there, how much is missing) and the walk stays where it was, naming the faulty
+// record.
 ResultCode next_frame_record(FrameWalk& walk, FrameRecord* record);
+
+// Whether a record that next_frame_record found cut short is one the player still reads: its
+// magic is in the file, so the player takes the missing bytes as zeros.
+inline bool readable_cut_short(const FrameRecord& record) {
+  return record.missing > 0 && record.header.magic == FRAME_MAGIC;
+}
+// Moves the walk past a record that next_frame_record found cut short: to the end of the file.
+void pass_cut_short_record(FrameWalk& walk);

@@ -1,7 +1,7 @@
 // One rule for how far a frame record reaches, held by every reader of records: the player, the
 // tools' reader behind `flictool info` and `flictool frames`, and the packer. A size up to the
-// header's own 16 bytes (negative ones too) is an empty record; a record that the file cuts short
-// is read as zeros by the player and refused by the tools.
+// header's own 16 bytes (negative ones too) is an empty record; the missing tail of a record that
+// the file cuts short is read as zeros by the player, info and frames, and refused by the packer.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -89,8 +89,11 @@ TEST_P(RecordSize, FramesDecodesTheSameRecords) {
   FlicDecoder decoder{};
   ASSERT_EQ(open_flic_decoder(decoder, file.path.c_str()), RESULT_SUCCESS);
   if (c.cut_short) {
-    EXPECT_EQ(decode_next_frame(decoder), RESULT_CUT_SHORT);
-    EXPECT_EQ(flic_fault_text(decoder.file.fault), "frame 1 at offset 128: cut short by the end of the file");
+    EXPECT_EQ(decode_next_frame(decoder), RESULT_SUCCESS);
+    EXPECT_EQ(decoder.missing, c.body - 10);
+    EXPECT_EQ(decode_next_frame(decoder), RESULT_CUT_SHORT) << "nothing behind it";
+    EXPECT_EQ(flic_fault_text(decoder.file.fault), "frame 2 at offset " + std::to_string(128 + 16 + 10) +
+                                                       ": cut short by the end of the file");
     return;
   }
   EXPECT_EQ(decode_next_frame(decoder), RESULT_SUCCESS);
@@ -117,14 +120,14 @@ TEST_P(RecordSize, PackTakesWhatThePlayerTakesAndRefusesWhatIsCutShort) {
 }
 
 #ifdef FLICTOOL_PATH
-TEST_P(RecordSize, InfoAndFramesExitAsTheRuleSays) {
+TEST_P(RecordSize, InfoAndFramesTakeEveryRecordThePlayerTakes) {
   const SizeCase& c = GetParam();
   TempFlic file(flic_with_first_record(c));
   const std::string outdir = file.path + ".frames";
   for (const std::string& command : {"info " + file.path, "frames " + file.path + " " + outdir + " --raw"}) {
     const int raw = std::system((std::string(FLICTOOL_PATH) + " " + command + " >/dev/null 2>&1").c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << command;
-    EXPECT_EQ(WEXITSTATUS(raw), c.cut_short ? 1 : 0) << command;
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << command;
   }
   std::system(("rm -rf '" + outdir + "'").c_str());
 }

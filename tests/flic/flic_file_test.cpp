@@ -7,6 +7,7 @@
 
 #include "flic/animation_slot.h"
 #include "flic/flic_file.h"
+#include "flic/players.h"
 #include "tests/flic/flic_fixture.h"
 
 namespace {
@@ -228,6 +229,137 @@ TEST(FlicFile, OpensTheFlicBehindAPackedImage) {
   EXPECT_EQ(decoder.file.flic_offset, image.size() - flic.size());
   ASSERT_EQ(decode_next_frame(decoder), RESULT_SUCCESS);
   EXPECT_EQ(decoder.pixels, (Bytes{7, 8}));
+}
+
+// A flic whose last frame record the end of the file cuts short: the tools decode it as the
+// player does, reading the missing bytes as zeros, whatever the cut falls in.
+constexpr int CUT_WIDTH = 16, CUT_HEIGHT = 8;
+
+Bytes second_picture() { return picture(CUT_WIDTH, CUT_HEIGHT, 5); }
+
+Bytes colour_and_byte_run() {
+  const Bytes pixels = second_picture();
+  return frame_record({chunk(11, full_palette_data(palette(7))),
+                       chunk(15, byte_run_data(pixels.data(), CUT_WIDTH, CUT_HEIGHT))});
+}
+Bytes delta_fli() {
+  const Bytes pixels = second_picture();
+  return frame_record({chunk(12, delta_fli_full_data(pixels.data(), CUT_WIDTH, CUT_HEIGHT))});
+}
+Bytes literal() { return frame_record({chunk(16, second_picture())}); }
+Bytes colour_256() {
+  Bytes rgb = palette(3);
+  for (uint8_t& v : rgb) v = static_cast<uint8_t>(v << 2);
+  return frame_record({chunk(4, full_palette_data(rgb))});
+}
+
+Bytes flic_ending_in(const Bytes& last, size_t cut) {
+  FlicHeaderFields fields;
+  fields.width = CUT_WIDTH;
+  fields.height = CUT_HEIGHT;
+  fields.frames = 2;
+  const Bytes first = picture(CUT_WIDTH, CUT_HEIGHT, 0);
+  Bytes flic = flic_file(fields, {frame_record({chunk(11, full_palette_data(palette(1))),
+                                                chunk(15, byte_run_data(first.data(), CUT_WIDTH, CUT_HEIGHT))}),
+                                  last});
+  flic.resize(flic.size() - cut);
+  return flic;
+}
+
+struct CutCase {
+  const char* name;
+  Bytes (*last_frame)();
+  size_t cut;   // bytes taken off the end of the file, all of them from the last record
+  size_t keep;  // or else: the bytes of the last record left in the file
+};
+
+size_t cut_of(const CutCase& c, const Bytes& last) { return c.keep != 0 ? last.size() - c.keep : c.cut; }
+
+class CutLastFrame : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutLastFrame, DecodesAsThePlayerDoesAndSaysHowMuchIsMissing) {
+  const CutCase& c = GetParam();
+  const Bytes last = c.last_frame();
+  const size_t cut = cut_of(c, last);
+  ASSERT_LE(cut, last.size() - 6) << "the magic stays in the file";
+  TempFlic file(flic_ending_in(last, cut));
+
+  // The player, reading through DOS onto a surface of the flic's size.
+  Bytes played(CUT_WIDTH * CUT_HEIGHT, 0), played_palette(768, 0);
+  {
+    ScopedTestMachine m;
+    FlicReader reader{};
+    ASSERT_EQ(open_flic_source_at(&reader, file.path.c_str(), 0), RESULT_SUCCESS);
+    const DisplaySurface surface = memory_surface(played.data(), CUT_WIDTH, CUT_HEIGHT, played_palette.data());
+    center_flic_on_surface(reader, surface);
+    ASSERT_EQ(load_next_frame(reader, surface), RESULT_SUCCESS);
+    ASSERT_EQ(load_next_frame(reader, surface), RESULT_SUCCESS);
+    close_flic_source(reader);
+  }
+
+  FlicDecoder decoder{};
+  ASSERT_EQ(open_flic_decoder(decoder, file.path.c_str()), RESULT_SUCCESS);
+  ASSERT_EQ(decode_next_frame(decoder), RESULT_SUCCESS);
+  EXPECT_EQ(decoder.missing, 0u);
+  ASSERT_EQ(decode_next_frame(decoder), RESULT_SUCCESS) << flic_fault_text(decoder.file.fault);
+  EXPECT_EQ(decoder.missing, cut);
+  EXPECT_EQ(decoder.pixels, played);
+  EXPECT_EQ(palette_of(decoder), played_palette);
+  EXPECT_EQ(decoder.frames_decoded, 2u);
+  close_flic_decoder(decoder);
+}
+
+// Cuts inside a pixel packet, a run, a colour packet, a chunk header, and the record's own
+// header behind its magic.
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CutLastFrame,
+    ::testing::Values(CutCase{"byte_run_one_byte_short", colour_and_byte_run, 1, 0},
+                      CutCase{"byte_run_half_gone", colour_and_byte_run, 60, 0},
+                      CutCase{"inside_the_colour_packet", colour_and_byte_run, 0, 16 + 6 + 4 + 300},
+                      CutCase{"inside_the_second_chunk_header", colour_and_byte_run, 0, 16 + 778 + 3},
+                      CutCase{"delta_fli_one_byte_short", delta_fli, 1, 0},
+                      CutCase{"delta_fli_in_its_line_count", delta_fli, 0, 16 + 6 + 3},
+                      CutCase{"literal_one_byte_short", literal, 1, 0},
+                      CutCase{"literal_most_pixels_gone", literal, 100, 0},
+                      CutCase{"colour_256_one_byte_short", colour_256, 1, 0},
+                      CutCase{"colour_256_half_gone", colour_256, 400, 0},
+                      CutCase{"only_the_record_header", literal, 0, 16},
+                      CutCase{"header_cut_behind_its_magic", literal, 0, 6},
+                      CutCase{"header_cut_inside_its_chunk_count", literal, 0, 7}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+TEST(CutLastFrame, ARecordClaimingMoreThanAnyMemoryStillGivesThePicture) {
+  // A literal picture in a record whose size, and its chunk's, claim 200 MB: the pixels the file
+  // holds, then zeros, without the tools holding anything near that size.
+  Bytes last = literal();
+  const uint32_t claimed = 200u * 1024u * 1024u;
+  for (size_t k = 0; k < 4; ++k) {
+    last[k] = static_cast<uint8_t>(claimed >> (8 * k));
+    last[16 + k] = static_cast<uint8_t>((claimed - 16) >> (8 * k));
+  }
+  TempFlic file(flic_ending_in(last, 40));
+  FlicDecoder decoder{};
+  ASSERT_EQ(open_flic_decoder(decoder, file.path.c_str()), RESULT_SUCCESS);
+  ASSERT_EQ(decode_next_frame(decoder), RESULT_SUCCESS);
+  ASSERT_EQ(decode_next_frame(decoder), RESULT_SUCCESS);
+  EXPECT_EQ(decoder.missing, claimed - (last.size() - 40));
+  Bytes expected = second_picture();
+  std::fill(expected.end() - 40, expected.end(), 0);
+  EXPECT_EQ(decoder.pixels, expected);
+  EXPECT_EQ(palette_of(decoder), palette(1));
+  EXPECT_TRUE(decoder.cut_body.empty());
+  close_flic_decoder(decoder);
+}
+
+TEST(CutLastFrame, ARecordCutBeforeItsMagicIsAFault) {
+  TempFlic file(flic_ending_in(literal(), literal().size() - 5));
+  FlicDecoder decoder{};
+  ASSERT_EQ(open_flic_decoder(decoder, file.path.c_str()), RESULT_SUCCESS);
+  ASSERT_EQ(decode_next_frame(decoder), RESULT_SUCCESS);
+  EXPECT_EQ(decode_next_frame(decoder), RESULT_CUT_SHORT);
+  EXPECT_EQ(decoder.frames_decoded, 1u);
+  EXPECT_EQ(decoder.file.fault.frame, 2u);
+  close_flic_decoder(decoder);
 }
 
 }  // namespace

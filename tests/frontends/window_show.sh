@@ -3,7 +3,8 @@
 # prompt is the headless recorder's picture of the same moment, the screenshot keys (Print Screen,
 # Ctrl+F5) write a 4:3 PNG of it and do not reach the program, a key sent with xdotool gets past
 # the prompt, the credits stay up until a key and are printed to standard output; closing the window ends the program at once and prints
-# nothing; flictool play ends on a key.
+# nothing; flictool play of a flic and of a packed program opens a window titled with the file's
+# name and ends on a key.
 # usage: window_show.sh GLIMMERHOLD FLICTOOL PICTURE_MATCH CLOSE_WINDOW WORKDIR [FLIC]
 set -u
 GLIMMERHOLD=$1 FLICTOOL=$2 MATCH=$3 CLOSE=$4 WORK=$5 FLIC=${6:-}
@@ -121,18 +122,20 @@ wait_for 3 stopped "$show" || fail "closing the window did not end the program"
 [ ! -s close.out ] || fail "closing the window printed: $(cat close.out)"
 echo "close: the program ended at once and printed nothing"
 
-# --- flictool play ---
-if [ -n "$FLIC" ]; then
-  "$FLICTOOL" play "$FLIC" >play.out 2>play.err &
+# --- flictool play: a bare flic, and the program itself, whose animation is packed behind it;
+# the window is titled with the file's name ---
+for played in $FLIC "$GLIMMERHOLD"; do
+  title="$(basename "$played") - flictool play"
+  "$FLICTOOL" play "$played" >play.out 2>play.err &
   play=$!
   pids+=($play)
-  wait_for 10 have_window 'flictool play' || fail "no flictool play window"
+  wait_for 10 have_window "$title" || fail "no window titled '$title'"
   sleep 1.5
   running "$play" || fail "flictool play stopped by itself: $(cat play.err)"
-  xdotool key --window "$(window_of 'flictool play')" a
+  xdotool key --window "$(window_of "$title")" a
   wait_for 5 stopped "$play" || fail "a key did not end flictool play"
   wait "$play" || fail "flictool play exit status $?"
-  echo "play: a key ended it"
-fi
+  echo "play $(basename "$played"): a key ended it"
+done
 tsan_reports && fail "ThreadSanitizer reported races"
 echo PASS

@@ -36,7 +36,9 @@ const char USAGE[] =
     "Each file is written under a temporary name and renamed once complete; FILE itself is\n"
     "never replaced.\n"
     "\n"
-    "FILE is an FLI or FLC file, or a program image with a flic packed behind it. On a bad\n"
+    "FILE is an FLI or FLC file, or a program image with a flic packed behind it. A frame\n"
+    "that the end of the file cuts short is decoded as the player decodes it, with zeros for\n"
+    "the missing bytes, and a line on standard error names it and the bytes it lacks. On a bad\n"
     "file a one-line message names the fault and the exit status is 1; the frames decoded\n"
     "before it are written. Usage errors exit with 2.\n";
 
@@ -157,6 +159,10 @@ int write_frames(const FramesOptions& options, FlicDecoder& decoder, Output& out
       std::fprintf(stderr, "flictool frames: %s: %s (%u frames written)\n", options.file,
                    flic_fault_text(decoder.file.fault).c_str(), n - 1);
       return 1;
+    }
+    if (decoder.missing > 0) {
+      std::fprintf(stderr, "flictool frames: %s: frame %u is cut short by the end of the file: %llu byte%s missing, decoded as zeros as the player reads them\n",
+                   options.file, n, static_cast<unsigned long long>(decoder.missing), decoder.missing == 1 ? "" : "s");
     }
     const bool written = output.raw != nullptr ? write_raw_frame(output.raw, decoder)
                                                : write_png_frame(output.outdir, decoder);

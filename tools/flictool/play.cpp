@@ -2,6 +2,7 @@
 // key is pressed.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "devices/playback_devices.h"
@@ -24,8 +25,9 @@ const char USAGE[] =
     "own speed: frame 1 once, then frame 2 to the ring frame again and again, centred on the\n"
     "320x200 screen of VGA mode 13h (a larger flic is cut at the edges). Any key ends it.\n"
     "\n"
-    "It plays in a window when a display can be opened (Alt+Enter full screen, Print Screen\n"
-    "writes a PNG into the current directory), otherwise in the terminal.\n"
+    "It plays in a window titled with the file's name when a display can be opened (Alt+Enter\n"
+    "full screen, Print Screen writes a PNG into the current directory), otherwise in the\n"
+    "terminal.\n"
     "GLIMMERHOLD_FRONTEND=window, terminal or plain picks one.\n"
     "\n"
     "Exits with 0 after a key, 1 when FILE cannot be read or is not a flic or one of its frames\n"
@@ -95,11 +97,13 @@ int flictool_play(int argc, char** argv) {
                                  : usage_error(line, "one FILE only; '%s' is one too many", line.operands[1]);
   }
   std::string path = line.operands[0];
+  // The window is told apart from others by the file it plays.
+  const std::string title = std::filesystem::path(path).filename().string() + " - flictool play";
   path = absolute_path(path);
   if (!check_flic(path)) return FAILURE_STATUS;
 
   LaunchOptions options = default_launch_options();
-  options.title = "flictool play";
+  options.title = title.c_str();
   options.name = "flictool play";
   options.hold_final_screen = false;
   options.print_final_screen = false;
