@@ -241,8 +241,12 @@ void end_on_palette(Machine& machine, void* state, const MachineEvent& event) {
 
 bool g_batched = false;
 
+// The run is ended from inside by the request, which unwinds nothing: its entries live outside
+// the program, as a DOS program's data would.
+const std::vector<uint8_t> TRIPLES_300 = triples_for(300);
+
 int load_300_entries(int, char**) {
-  std::vector<uint8_t> triples = triples_for(300);
+  const std::vector<uint8_t>& triples = TRIPLES_300;
   if (g_batched) {
     port_out_dac_entries(0, triples.data(), 300, 0);
   } else {
