@@ -25,8 +25,16 @@ BEFORE_US=1500000 AFTER_US=500000
 LEFTOVER_LIMIT=0.5
 COLUMNS_=100 ROWS_=40
 
+# Skips without the programs it needs; GLIMMER_REQUIRE_XTERM=1 (as in CI, where the setup script
+# installs them) makes that a failure.
 for tool in xterm Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
+  command -v "$tool" >/dev/null && continue
+  if [ "${GLIMMER_REQUIRE_XTERM:-}" = 1 ]; then
+    echo "FAIL: $tool is not installed (GLIMMER_REQUIRE_XTERM=1)"
+    exit 1
+  fi
+  echo "SKIP: $tool is not installed"
+  exit $SKIP
 done
 
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
