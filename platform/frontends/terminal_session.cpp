@@ -182,7 +182,29 @@ void install(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, &g_session.previous[sig]);
 }
 
+bool ignored(int sig) {
+  struct sigaction now {};
+  sigaction(sig, nullptr, &now);
+  return (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+}
+
+// An ending or stop signal that whoever started the program ignores (nohup, a shell without job
+// control, a script's background job) stays ignored: it neither ends nor stops the show. A crash
+// is always handled.
+void install_unless_ignored(int sig, void (*handler)(int), int flags) {
+  if (ignored(sig)) {
+    sigaction(sig, nullptr, &g_session.previous[sig]);
+    return;
+  }
+  install(sig, handler, flags);
+}
+
+// After a stop of our own doing: our handler again where there was one, else what was there.
 void reinstall_stop_handler(int sig) {
+  if (g_session.previous[sig].sa_handler == SIG_IGN) {
+    sigaction(sig, &g_session.previous[sig], nullptr);
+    return;
+  }
   struct sigaction action = handler_action(on_stop_signal, SA_RESTART);
   sigaction(sig, &action, nullptr);
 }
@@ -191,8 +213,8 @@ void install_handlers() {
   // sa_flags is an int; the C library spells this flag as its top bit.
   const int reset_hand = static_cast<int>(SA_RESETHAND);
   for (int sig : FATAL_SIGNALS) install(sig, on_fatal_signal, reset_hand);
-  for (int sig : ENDING_SIGNALS) install(sig, on_ending_signal, reset_hand);
-  for (int sig : STOP_SIGNALS) install(sig, on_stop_signal, SA_RESTART);
+  for (int sig : ENDING_SIGNALS) install_unless_ignored(sig, on_ending_signal, reset_hand);
+  for (int sig : STOP_SIGNALS) install_unless_ignored(sig, on_stop_signal, SA_RESTART);
   install(SIGCONT, on_continue, SA_RESTART);
   install(SIGWINCH, on_resize, SA_RESTART);
 }

@@ -15,8 +15,9 @@ struct TerminalSize {
 constexpr uint32_t TERMINAL_RESIZED = 1;  // the window changed size
 constexpr uint32_t TERMINAL_RESUMED = 2;  // the process was stopped and continued: repaint all
 
-// Raw mode, alternate screen, hidden cursor, handlers for the signals. False (with a message on
-// stderr) when standard input or output is not a terminal or its settings cannot be changed.
+// Raw mode, alternate screen, hidden cursor, handlers for the signals (an ending or stop signal
+// ignored when the program started stays ignored). False (with a message on stderr) when
+// standard input or output is not a terminal or its settings cannot be changed.
 bool open_terminal_session();
 // Back to the settings and screen the terminal had before. Safe to call more than once.
 void close_terminal_session();

@@ -1,4 +1,4 @@
-// job_shell DIR PROGRAM [ARG]...: runs PROGRAM as the foreground job of its terminal, the way a
+// job_shell [--keep-ignored] DIR PROGRAM [ARG]...: runs PROGRAM as the foreground job of its terminal, the way a
 // shell with job control does, and reports on it through files in DIR, so that a test can stop
 // and continue it:
 //   DIR/job.pid      the job's process id
@@ -42,8 +42,13 @@ std::string next_command(const std::string& fifo) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool keep_ignored = argc > 1 && std::strcmp(argv[1], "--keep-ignored") == 0;
+  if (keep_ignored) {
+    argc--;
+    argv++;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: job_shell DIR PROGRAM [ARG]...\n");
+    std::fprintf(stderr, "usage: job_shell [--keep-ignored] DIR PROGRAM [ARG]...\n");
     return 2;
   }
   std::string dir = argv[1];
@@ -52,7 +57,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "job_shell: cannot make %s: %s\n", fifo.c_str(), std::strerror(errno));
     return 1;
   }
-  // A shell takes the terminal back from its jobs while it is not in the foreground itself.
+  // A shell takes the terminal back from its jobs while it is not in the foreground itself. Its
+  // jobs get the default actions, or with --keep-ignored the dispositions it was started with
+  // (as bash keeps a signal ignored that was ignored when it started).
+  struct sigaction job_ttou {}, job_ttin {}, job_tstp {};
+  sigaction(SIGTTOU, nullptr, &job_ttou);
+  sigaction(SIGTTIN, nullptr, &job_ttin);
+  sigaction(SIGTSTP, nullptr, &job_tstp);
   signal(SIGTTOU, SIG_IGN);
   signal(SIGTTIN, SIG_IGN);
   signal(SIGTSTP, SIG_IGN);
@@ -64,9 +75,12 @@ int main(int argc, char** argv) {
   if (job == 0) {
     setpgid(0, 0);
     tcsetpgrp(STDIN_FILENO, getpid());
-    signal(SIGTTOU, SIG_DFL);
-    signal(SIGTTIN, SIG_DFL);
-    signal(SIGTSTP, SIG_DFL);
+    if (!keep_ignored) {
+      job_ttou.sa_handler = job_ttin.sa_handler = job_tstp.sa_handler = SIG_DFL;
+    }
+    sigaction(SIGTTOU, &job_ttou, nullptr);
+    sigaction(SIGTTIN, &job_ttin, nullptr);
+    sigaction(SIGTSTP, &job_tstp, nullptr);
     execvp(argv[2], argv + 2);
     std::fprintf(stderr, "job_shell: cannot run %s: %s\n", argv[2], std::strerror(errno));
     _exit(127);

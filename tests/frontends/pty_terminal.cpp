@@ -314,6 +314,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (child == 0) {
+    // As a terminal starts its shell: every signal at its default action and let through,
+    // whatever this test was started with (a script's background job ignores SIGINT).
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execvp(argv[i], argv + i);
     std::fprintf(stderr, "%s: cannot run %s: %s\n", NAME, argv[i], std::strerror(errno));
     _exit(127);

@@ -10,7 +10,9 @@
 #   terminal has its settings back; after the continue the screen is taken again and the
 #   picture (or the text screen) sent again whole before anything else of it;
 #   STOP, which nothing can catch, then a continue: the same, the screen taken again;
-#   the terminal closed under it (its window gone): the program ends by the hangup.
+#   the terminal closed under it (its window gone): the program ends by the hangup;
+#   a signal that whoever started the program ignores (nohup, a shell without job control):
+#   it neither ends nor stops the show, which goes on until TERM.
 # Each time the program leaves the screen (a stop, the end) it must first end a half-sent
 # image, take the picture off (the screen erased, a kitty image deleted by its id) and leave the
 # alternate screen, and nothing may draw a picture after the last time; at the end the terminal
@@ -37,6 +39,9 @@ sixel_ttou        | sixel    | animation | TTOU   | 143
 sixel_stop        | sixel    | animation | STOP   | 143
 sixel_hangup      | sixel    | animation | hangup | 129
 sixel_prompt_tstp | sixel    | prompt    | TSTP   | 143
+sixel_ignored_hup | sixel    | animation | ignored:HUP  | 143
+sixel_ignored_tstp| sixel    | animation | ignored:TSTP | 143
+sixel_ignored_int | sixel    | animation | ignored:INT  | 143
 sixel_prompt_stop | sixel    | prompt    | STOP   | 143
 kitty_end         | kitty    | animation | end    | 0
 kitty_int         | kitty    | animation | INT    | 130
@@ -94,7 +99,8 @@ env -u TMUX -u STY TERM=xterm-256color COLORTERM=truecolor GLIMMERHOLD_FRONTEND=
   GLIMMERHOLD_TERMINAL_GRAPHICS= JOB_DIR="$WORK/job" JOB_SHELL="$JOB_SHELL" PROGRAM="$GLIMMERHOLD" \
   HOW="$how" "$PTY" --size 100x40 --cell 10x20 --answers "$answers" "${key[@]}" --output out.bin -- \
   bash -c 'if [ "$HOW" = hangup ]; then echo $$ >"$JOB_DIR/job.pid"; exec "$PROGRAM"; fi
-           tty >tty.txt; stty -g >before; "$JOB_SHELL" "$JOB_DIR" "$PROGRAM"; stty -g >after' \
+           [ "${HOW#ignored:}" != "$HOW" ] && trap "" "${HOW#ignored:}"
+           tty >tty.txt; stty -g >before; "$JOB_SHELL" --keep-ignored "$JOB_DIR" "$PROGRAM"; stty -g >after' \
   >summary.txt 2>pty.err &
 pty=$!
 wait_for 10 test -s job/job.pid || fail "the show did not start: $(cat pty.err)"
@@ -102,10 +108,17 @@ pid=$(cat job/job.pid)
 wait_for 20 grep -aqF "Hit Something" out.bin || fail "no prompt"
 if [ "$how" != end ] && [ "$how" != hangup ]; then
   if [ "$when" = animation ]; then sleep 3; else sleep 0.5; fi
-  kill -"$how" "$pid" || fail "cannot send SIG$how"
+  kill -"${how#ignored:}" "$pid" || fail "cannot send SIG${how#ignored:}"
 fi
 stopped_settings=
 case $how in
+  ignored:*)
+    sleep 1
+    state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)
+    [ -n "$state" ] || fail "the ignored SIG${how#ignored:} ended the show"
+    [ "$state" != T ] && [ ! -e job/stops ] || fail "the ignored SIG${how#ignored:} stopped the show"
+    kill -TERM "$pid"
+    ;;
   TSTP | TTIN | TTOU | STOP)
     wait_for 10 grep -q "stopped $how" job/stops 2>/dev/null || fail "SIG$how did not stop the show"
     sleep 0.5
