@@ -137,6 +137,21 @@ AnswerScan match_terminal_answer(const uint8_t* bytes, size_t size, TerminalAnsw
   return {AnswerMatch::NONE, 0};
 }
 
+void take_terminal_answers(std::string& pending, TerminalAnswers& answers, std::string& typed) {
+  size_t at = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(pending.data());
+  while (at < pending.size()) {
+    AnswerScan s = match_terminal_answer(bytes + at, pending.size() - at, answers);
+    if (s.match == AnswerMatch::PARTIAL) break;
+    if (s.match == AnswerMatch::ANSWER) {
+      at += s.length;
+    } else {
+      typed += pending[at++];
+    }
+  }
+  pending.erase(0, at);
+}
+
 TerminalAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, bool ask_kitty, std::string& typed) {
   TerminalAnswers answers{};
   std::string q = terminal_queries(ask_kitty);
@@ -163,18 +178,7 @@ TerminalAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, bool ask_kit
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;
     pending.append(buffer, size_t(n));
-    size_t at = 0;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(pending.data());
-    while (at < pending.size()) {
-      AnswerScan s = match_terminal_answer(bytes + at, pending.size() - at, answers);
-      if (s.match == AnswerMatch::PARTIAL) break;
-      if (s.match == AnswerMatch::ANSWER) {
-        at += s.length;
-      } else {
-        typed += pending[at++];
-      }
-    }
-    pending.erase(0, at);
+    take_terminal_answers(pending, answers, typed);
   }
   // What is left is a beginning that never finished: keys after all.
   typed += pending;

@@ -53,6 +53,11 @@ std::string terminal_queries(bool ask_kitty);
 // Whether `bytes` begin with an answer; an answer is recorded into `answers`.
 AnswerScan match_terminal_answer(const uint8_t* bytes, size_t size, TerminalAnswers& answers);
 
+// Takes the answers from the start of `pending` on, recording them into `answers`, and moves
+// every other byte to `typed`; a beginning that may still become an answer stays in `pending`
+// for the next read to finish.
+void take_terminal_answers(std::string& pending, TerminalAnswers& answers, std::string& typed);
+
 // Writes the queries to `out_fd` and reads `in_fd` (raw, non-blocking) until the device
 // attributes come or `timeout_ms` passes. Bytes that are not answers (keys typed meanwhile)
 // are appended to `typed`.

@@ -15,18 +15,7 @@ std::string take_answers(const std::string& input, size_t piece, TerminalAnswers
   std::string pending, keys;
   for (size_t start = 0; start < input.size(); start += piece) {
     pending += input.substr(start, piece);
-    size_t at = 0;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(pending.data());
-    while (at < pending.size()) {
-      AnswerScan s = match_terminal_answer(bytes + at, pending.size() - at, answers);
-      if (s.match == AnswerMatch::PARTIAL) break;
-      if (s.match == AnswerMatch::ANSWER) {
-        at += s.length;
-      } else {
-        keys += pending[at++];
-      }
-    }
-    pending.erase(0, at);
+    take_terminal_answers(pending, answers, keys);
   }
   return keys + pending;
 }
