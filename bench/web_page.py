@@ -32,13 +32,17 @@ IDLE_PAGE = """<!doctype html>
 """
 # The cost of drawing alone: a timer at the machine's retrace rate, and at every seventh (the
 # animation's frame interval) a new 320x200 picture put on the canvas the way the page puts one,
-# with the canvas shown scaled at 4:3 as on the page.
+# with the canvas shown scaled at 4:3 to the size the show's canvas had (?w=&h=).
 DRAW_PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>draw</title><link rel="icon" href="data:,"></head>
 <body style="margin:0;background:#000"><canvas id="canvas" width="320" height="200"
-style="width:960px;height:720px;image-rendering:pixelated"></canvas>
+style="image-rendering:pixelated"></canvas>
 <script>
-const context = document.getElementById("canvas").getContext("2d");
+const canvas = document.getElementById("canvas");
+const query = new URLSearchParams(location.search);
+canvas.style.width = (query.get("w") || 960) + "px";
+canvas.style.height = (query.get("h") || 720) + "px";
+const context = canvas.getContext("2d");
 const rgba = new Uint8Array(320 * 200 * 4);
 let tick = 0;
 function step() {
@@ -183,6 +187,9 @@ def measure_show(work, url):
         log = "return window.glimmerholdPage && window.glimmerholdPage.log"
         wait_for(driver, log + ".console.indexOf(%s) >= 0" % json.dumps(PROMPT), 60, "the prompt")
         first_picture_ms = driver.execute_script(log + ".firstPictureMs")
+        shown_size = driver.execute_script(
+            "const r = document.getElementById('canvas').getBoundingClientRect();"
+            "return [Math.round(r.width), Math.round(r.height)]")
         ActionChains(driver).send_keys(" ").perform()
         wait_for(driver, log + ".frames.length > 0", 20, "the animation")
         groups = browser.processes()
@@ -201,6 +208,7 @@ def measure_show(work, url):
         end_wall, end_ticks, _ = samples[end]
         result = {
             "first_picture_ms": first_picture_ms,
+            "shown_size": shown_size,
             "wall_s": end_wall - start_wall,
             "frames": last_count,
             "renderer_hwm_kib": memory_kib(groups["renderer"], "VmHWM"),
@@ -293,7 +301,8 @@ def main():
             idles.append(measure_idle(work, "http://127.0.0.1:%d/idle.html" % port,
                                       shows[-1]["wall_s"]))
             say("run %d: the drawing page for %.0f s" % (run + 1, shows[-1]["wall_s"]))
-            draws.append(measure_idle(work, "http://127.0.0.1:%d/draw.html" % port,
+            draws.append(measure_idle(work, "http://127.0.0.1:%d/draw.html?w=%d&h=%d"
+                                      % ((port,) + tuple(shows[-1]["shown_size"])),
                                       shows[-1]["wall_s"]))
     finally:
         server.terminate()
@@ -323,10 +332,19 @@ def main():
                       ("browser_rss_kib", "every chromium process, RSS summed")):
         print("| %s | %.1f MiB | %.1f MiB | %.1f MiB |" % (
             name, median(shows, key) / 1024, median(idles, key) / 1024, median(draws, key) / 1024))
+    print("| canvas shown at | %dx%d | | the same |" % tuple(shows[-1]["shown_size"]))
     print("| WebAssembly memory | %.1f MiB | | |" % (median(shows, "wasm_memory_bytes") / 1048576))
     if all(s["js_heap_bytes"] is not None for s in shows):
         print("| JavaScript heap in use | %.1f MiB | | |" % (median(shows, "js_heap_bytes") / 1048576))
+    # The budget: twice the idle page plus what drawing alone adds to it, per run.
+    ratios = []
+    for show, idle, draw in zip(shows, idles, draws):
+        share = {name: item["cpu_renderer"] / item["wall_s"] for name, item in
+                 (("show", show), ("idle", idle), ("draw", draw))}
+        ratios.append(share["show"] / (2 * share["idle"] + share["draw"] - share["idle"]))
     print()
+    print("renderer CPU against twice the idle page plus drawing: %s (median %.2f)"
+          % (", ".join("%.2f" % r for r in ratios), statistics.median(ratios)))
     print("load average: %s" % open("/proc/loadavg").read().split()[0:3])
 
 

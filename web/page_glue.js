@@ -2,8 +2,10 @@
 // here hands over to Module.page, the page's own object (index.html), which owns the canvas,
 // the keyboard queue and the timers.
 mergeInto(LibraryManager.library, {
+  // A view of the program's picture, not a copy: the canvas copies it when it is put.
   page_present: function (rgba, width, height) {
-    Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+    Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width,
+                        height);
   },
   page_retrace: function (machineUs) {
     Module.page.retrace(machineUs);

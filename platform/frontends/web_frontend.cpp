@@ -1,6 +1,7 @@
 #include "platform/frontends/web_frontend.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/frontends/local_ticks.h"
 #include "platform/frontends/window_keys.h"
@@ -33,24 +34,34 @@ double machine_us(MachineTime time) {
   return static_cast<double>(time) * 1e6 / static_cast<double>(PIT_INPUT_HZ);
 }
 
-void present(Machine& machine, WebFrontend& page, bool always) {
-  ScreenState now;
+void present(Machine& machine, WebFrontend& page) {
+  // Captured into the page's spare state, so that a retrace that changed nothing allocates
+  // nothing.
+  ScreenState& now = page.next_state;
   capture_screen_state(machine, machine.retrace.begun, now);
-  if (!always && page.have_last && same_screen_state(now, page.last_state)) return;
-  render_screen_state(now, page.picture);
-  const size_t pixels = static_cast<size_t>(page.picture.width) * page.picture.height;
+  if (page.have_last && same_screen_state(now, page.last_state)) return;
+  // Straight from the DAC indices through a table of the 256 colours as RGBA: one pass over the
+  // picture, in the layout the canvas takes.
+  render_screen_indexed(now, page.picture);
+  uint8_t lookup[256][4];
+  for (int i = 0; i < 256; ++i) {
+    std::memcpy(lookup[i], &page.picture.palette[i * 3], 3);
+    lookup[i][3] = 0xFF;
+  }
+  const size_t pixels = page.picture.indices.size();
   page.rgba.resize(pixels * 4);
-  for (size_t i = 0; i < pixels; ++i) {
-    std::memcpy(&page.rgba[i * 4], &page.picture.rgb[i * 3], 3);
-    page.rgba[i * 4 + 3] = 0xFF;
+  uint8_t* out = page.rgba.data();
+  for (const uint8_t index : page.picture.indices) {
+    std::memcpy(out, lookup[index], 4);
+    out += 4;
   }
   page_present(page.rgba.data(), page.picture.width, page.picture.height);
-  page.last_state = std::move(now);
+  std::swap(page.last_state, page.next_state);
   page.have_last = true;
 }
 
 void on_retrace(Machine& machine, void* state) {
-  present(machine, page_of(state), false);
+  present(machine, page_of(state));
   page_retrace(machine_us(machine.clock.now));
 }
 
@@ -86,7 +97,7 @@ void on_event(Machine&, void*, const MachineEvent& event) {
 
 void on_program_end(Machine& machine, void* state, int status) {
   // The last words may have come after the last retrace.
-  present(machine, page_of(state), false);
+  present(machine, page_of(state));
   page_program_end(status);
 }
 

@@ -13,7 +13,8 @@
 #include "platform/vga_render.h"
 
 struct WebFrontend {
-  ScreenState last_state;
+  ScreenState last_state;  // what the canvas shows
+  ScreenState next_state;
   bool have_last;
   ScreenPicture picture;
   std::vector<uint8_t> rgba;
