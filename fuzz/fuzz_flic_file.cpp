@@ -1,26 +1,23 @@
 // Any bytes as the flic behind the program's image, played once on the headless machine.
 // Fewer frames and a shorter machine-time bound than the hostile fixtures use keep each input
 // far below a second; what matters here is that nothing reads or writes where it must not.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "fuzz/bounded_play.h"
+#include "fuzz/memory_file.h"
 
 namespace {
 
-// A plain array: it must outlive the static destructors, since the exit handler uses it.
-char program_path[64];
-
-void remove_program_file() { std::remove(program_path); }
+// The program file lives in memory: a file under /tmp made each input wait for the disk, and
+// on a busy machine one open took longer than the time limit of a whole input.
+std::string program_path;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::snprintf(program_path, sizeof program_path, "/tmp/glimmer_fuzz_flic_file_%d",
-                static_cast<int>(getpid()));
-  std::atexit(remove_program_file);
+  program_path = memory_file(nullptr, 0);
   return 0;
 }
 

@@ -54,7 +54,7 @@ run_target() {
   mkdir -p "$dir/corpus" "$dir/$run/findings"
   (cd "$dir/$run" && "$build/fuzz/$target" -jobs="${jobs[$target]}" -workers="${jobs[$target]}" \
       -max_total_time="$seconds" -max_len="${FUZZ_MAX_LEN[$target]}" -timeout=1 \
-      -malloc_limit_mb=256 -rss_limit_mb=2048 -print_final_stats=1 \
+      -malloc_limit_mb=256 -rss_limit_mb=2048 -print_final_stats=1 ${FUZZ_FLAGS[$target]:-} \
       -artifact_prefix="$dir/$run/findings/" "$dir/corpus" "$build/fuzz/corpus/$target" \
       > "$dir/$run/driver.log" 2>&1) &
 }

@@ -44,7 +44,7 @@ seeds() {
 echo "== replaying the seed corpora and the hostile fixtures"
 for target in "${FUZZ_TARGETS[@]}"; do
   mapfile -t dirs < <(seeds "$target")
-  "$build/fuzz/$target" "${flags[@]}" -runs=0 "${dirs[@]}"
+  "$build/fuzz/$target" "${flags[@]}" ${FUZZ_FLAGS[$target]:-} -runs=0 "${dirs[@]}"
 done
 
 # On CI's two cores the targets take turns two at a time.
@@ -54,7 +54,7 @@ pids=()
 for target in "${FUZZ_TARGETS[@]}"; do
   mapfile -t dirs < <(seeds "$target")
   mkdir -p "$work/$target"
-  "$build/fuzz/$target" "${flags[@]}" -max_total_time="$seconds" \
+  "$build/fuzz/$target" "${flags[@]}" ${FUZZ_FLAGS[$target]:-} -max_total_time="$seconds" \
     -max_len="${FUZZ_MAX_LEN[$target]}" "$work/$target" "${dirs[@]}" \
     > "$work/$target.log" 2>&1 &
   pids+=($!)

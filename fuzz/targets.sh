@@ -11,6 +11,13 @@ declare -A FUZZ_MAX_LEN=(
   [fuzz_key_spec]=64
   [fuzz_gif]=4096
   [fuzz_video]=16384
+  [fuzz_command_line]=512
+)
+# Flags some targets need besides the common ones: the command-line parser prints a usage line
+# for nearly every input, which only fills the logs (libFuzzer keeps its own and the
+# sanitizers' reports on a copy of standard error).
+declare -A FUZZ_FLAGS=(
+  [fuzz_command_line]=-close_fd_mask=3
 )
 # In the order they are built and run.
-FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_flic_reader fuzz_pack fuzz_png fuzz_key_spec fuzz_gif fuzz_video)
+FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_flic_reader fuzz_pack fuzz_png fuzz_key_spec fuzz_gif fuzz_video fuzz_command_line)

@@ -6,11 +6,12 @@
 // wrong size field; the same flics bare and packed behind images for the tools' reader
 // (fuzz_flic_reader); GIF animations with every disposal, transparency, local colour maps,
 // interlacing and a frame reaching past the screen (fuzz_gif); short videos in the containers
-// the recorder's video writer can make (fuzz_video); and key specs for capture (fuzz_key_spec). Exits non-zero when a file
-// cannot be written.
+// the recorder's video writer can make (fuzz_video); key specs for capture (fuzz_key_spec); and
+// command lines (fuzz_command_line). Exits non-zero when a file cannot be written.
 #include <gif_lib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -241,6 +242,32 @@ bool write_gif_seeds(const std::string& dir) {
 
 // ---- videos, written by the recorder's video writer
 
+bool read_file(const std::string& path, Bytes& bytes) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  uint8_t piece[4096];
+  size_t got = 0;
+  while ((got = std::fread(piece, 1, sizeof piece, f)) > 0) bytes.insert(bytes.end(), piece, piece + got);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+// The MP4 with its composition offset table (ctts) claiming 134 million entries in its 40
+// bytes: the FFmpeg libraries size the table from the count before reading one entry, a block
+// of 1 GB for a 2 KB file unless the reader holds them to less.
+bool write_huge_table_seed(const std::string& dir) {
+  Bytes mp4;
+  if (!read_file(dir + "/three_frames.mp4", mp4)) return false;
+  const char tag[] = "ctts";
+  const auto at = std::search(mp4.begin(), mp4.end(), tag, tag + 4);
+  if (at == mp4.end() || mp4.end() - at < 12) return false;
+  const size_t count = static_cast<size_t>(at - mp4.begin()) + 8;  // behind the version and flags
+  const uint8_t huge[4] = {0x08, 0x00, 0xFA, 0x03};
+  std::copy(huge, huge + 4, mp4.begin() + static_cast<long>(count));
+  return write_file(dir + "/ctts_of_134_million_entries.mp4", mp4);
+}
+
 // Three 16x16 pictures a tenth of a second apart in each container the writer knows here. MP4,
 // Matroska and AVI must be there; the others are taken where this FFmpeg can write them.
 bool write_video_seeds(const std::string& dir) {
@@ -267,7 +294,7 @@ bool write_video_seeds(const std::string& dir) {
       if (c.required) return false;
     }
   }
-  return true;
+  return write_huge_table_seed(dir);
 }
 
 // ---- program images and flics for the packer
@@ -461,6 +488,33 @@ bool write_reader_seeds(const std::string& dir) {
 
 // ---- capture's key specs: the forms its help text gives, and the edges of the time range
 
+// ---- command lines: arguments joined by NUL, in the forms the commands' help texts give
+
+bool write_command_line_seeds(const std::string& dir) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"-o", "out.flc", "--fps=12.5", "a.png", "b.png"},
+      {"--fli", "--force", "--output", "x.fli", "--", "-dash.png"},
+      {"-fo", "y.flc", "-r", "30", "--fit", "crop", "in.gif"},
+      {"--video-size=1440x1080", "-s", "640x480", "--no-stills", "-k", "prompt:space"},
+      {"--frontend", "terminal", "--graphics=sixel", "-g", "kitty", "file"},
+      {"--f", "--vid", "2x2", "--fr=plain", "--gr", "blocks", "-"},
+      {"--help"},
+      {"-V", "ignored"},
+      {"--output"},
+      {"--force=yes", "--unknown", "-z"},
+  };
+  int n = 0;
+  for (const std::vector<std::string>& line : lines) {
+    Bytes bytes;
+    for (const std::string& argument : line) {
+      if (!bytes.empty()) bytes.push_back(0);
+      bytes.insert(bytes.end(), argument.begin(), argument.end());
+    }
+    if (!write_file(dir + "/line" + std::to_string(n++), bytes)) return false;
+  }
+  return true;
+}
+
 bool write_key_seeds(const std::string& dir) {
   const char* specs[] = {
       "prompt:space", "1500:esc",  "0:enter",     "2.5:a",        "1e3:F12",
@@ -484,7 +538,7 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   if (!write_png_seeds(root + "/fuzz_png") || !write_pack_seeds(root + "/fuzz_pack") ||
-      !write_key_seeds(root + "/fuzz_key_spec") || !write_reader_seeds(root + "/fuzz_flic_reader") ||
+      !write_key_seeds(root + "/fuzz_key_spec") || !write_command_line_seeds(root + "/fuzz_command_line") || !write_reader_seeds(root + "/fuzz_flic_reader") ||
       !write_gif_seeds(root + "/fuzz_gif") || !write_video_seeds(root + "/fuzz_video")) {
     std::fprintf(stderr, "%s: cannot write the seed corpora under %s\n", argv[0], argv[1]);
     return 1;

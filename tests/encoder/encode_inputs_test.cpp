@@ -7,6 +7,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "tools/encoder/frame_fit.h"
 #include "tools/encoder/output_file.h"
 #include "tools/encoder/png_picture.h"
+#include "tools/encoder/video_frames.h"
 
 namespace {
 
@@ -515,6 +517,32 @@ TEST_P(VideoFromFfmpeg, FramesAtTheirTimesCloseToTheSource) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, VideoFromFfmpeg, ::testing::ValuesIn(VIDEO_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The MP4 muxer writes a composition offset table (ctts) for H.264 with B-frames; its count,
+// raised to 134 million in a table of two entries, made the FFmpeg libraries take a block of
+// 1 GB before reading one entry. The reader holds them to 256 MiB a block and says so.
+TEST(VideoFromFfmpeg, AHeaderAskingForAGigabyteIsRefused) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string video = temp_path("huge_ctts.mp4");
+  const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=32x32:rate=10 -frames:v 6 "
+                           "-c:v libx264 -bf 2 -pix_fmt yuv420p " + video;
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(read_whole_file(video, bytes));
+  const uint8_t tag[] = {'c', 't', 't', 's'};
+  const auto at = std::search(bytes.begin(), bytes.end(), tag, tag + 4);
+  ASSERT_LT(at + 12, bytes.end()) << "the muxer wrote no composition offsets";
+  const uint8_t huge[4] = {0x08, 0x00, 0xFA, 0x03};
+  std::copy(huge, huge + 4, at + 8);
+  ASSERT_EQ(write_file_replacing(video, bytes), 0);
+
+  VideoFrames frames;
+  std::string error;
+  EXPECT_NE(open_video_frames(frames, video, error), 0);
+  EXPECT_NE(error.find("its headers ask for more than 256 MiB"), std::string::npos) << error;
+  close_video_frames(frames);
+  std::remove(video.c_str());
+}
 
 // --- fitting to a size ---
 

@@ -1,9 +1,12 @@
 #include "tools/encoder/video_frames.h"
 
+#include <cerrno>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -11,6 +14,16 @@ namespace {
 
 constexpr int MAX_SIDE = 32767;
 constexpr double FALLBACK_INTERVAL = 1.0 / 25;
+// The largest block the FFmpeg libraries may take at once. They size tables from counts in the
+// file's headers before reading them: a 2 KB MP4 whose composition table claims 134 million
+// entries asked for 1 GB. No video encode can make frames of needs this much in one block (a
+// plane of 8192x8192 samples of 16 bits is 128 MiB); a file that asks for more is refused with
+// "Cannot allocate memory".
+constexpr size_t FFMPEG_BLOCK_MAX = size_t{256} << 20;
+// What the FFmpeg libraries' ENOMEM means while they read the headers: nearly always the file
+// asking for more than that, seldom the host having none.
+const char TOO_LARGE_A_BLOCK[] =
+    "not a video that can be read: its headers ask for more than 256 MiB at once, or the memory ran out";
 
 std::string av_text(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -46,9 +59,12 @@ bool convert_frame(VideoFrames& v, PngPicture& picture) {
 ResultCode open_video_frames(VideoFrames& v, const std::string& path, std::string& error) {
   v = VideoFrames{};
   av_log_set_level(AV_LOG_QUIET);
+  av_max_alloc(FFMPEG_BLOCK_MAX);
   int code = avformat_open_input(&v.format, path.c_str(), nullptr, nullptr);
+  if (code == AVERROR(ENOMEM)) return fail(v, error, TOO_LARGE_A_BLOCK);
   if (code < 0) return fail(v, error, "not a picture or a video: " + av_text(code));
   code = avformat_find_stream_info(v.format, nullptr);
+  if (code == AVERROR(ENOMEM)) return fail(v, error, TOO_LARGE_A_BLOCK);
   if (code < 0) return fail(v, error, "cannot read the video: " + av_text(code));
   const AVCodec* decoder = nullptr;
   v.stream = av_find_best_stream(v.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);

@@ -33,6 +33,7 @@ std::string typed_option(const char* argument) {
 // The long options that `typed` (--abc) abbreviates, as "--abcd, --abce".
 std::string candidates(const std::vector<CommandOption>& options, const std::string& typed) {
   std::string out;
+  if (typed.size() < 2) return out;
   const std::string stem = typed.substr(2);
   for (const CommandOption& o : options) {
     if (std::strncmp(o.name, stem.c_str(), stem.size()) != 0) continue;
@@ -49,13 +50,25 @@ const CommandOption* find_by_letter(const std::vector<CommandOption>& options, i
   return nullptr;
 }
 
+// A letter as the user can read it back: itself when printable, else its byte as \xHH.
+std::string letter_text(int code) {
+  const auto byte = static_cast<unsigned char>(code);
+  if (byte > ' ' && byte < 0x7F) return std::string(1, static_cast<char>(byte));
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+  return escaped;
+}
+
 // The one line for an argument getopt_long did not take. `code` is getopt's optopt: the letter
-// of a short option, the number of a known long one, 0 for a long one it does not know.
+// of a short option, the number of a known long one, 0 for a long one it does not know. glibc
+// hands a letter over as a char, so a byte past 7Fh (the first of an 'é') comes as a negative
+// number; it is a letter all the same, and `argument` is then not the one it came from.
 int bad_option(const CommandLine& line, const std::vector<CommandOption>& options, const char* argument,
                int code, bool missing_value) {
-  if (code > 0 && code < 256) {
-    if (missing_value) return usage_error(line, "option -%c needs a value", code);
-    return usage_error(line, "unknown option '-%c'", code);
+  if (code != 0 && code < 256) {
+    const std::string letter = letter_text(code);
+    if (missing_value) return usage_error(line, "option -%s needs a value", letter.c_str());
+    return usage_error(line, "unknown option '-%s'", letter.c_str());
   }
   if (code >= 256) {
     const char* name = options[static_cast<size_t>(code - 256)].name;

@@ -106,12 +106,17 @@ bool encode(VideoWriter& writer, const AVFrame* frame) {
 }  // namespace
 
 bool parse_video_size(const char* text, VideoSize& size) {
-  int width = 0, height = 0;
-  char tail = 0;
-  if (std::sscanf(text, "%dx%d%c", &width, &height, &tail) != 2) return false;
+  // strtol, which says when a number is too large, not sscanf's %d, which wraps it into an int
+  // (4294967298x4 would be 2x4).
+  char* end = nullptr;
+  const long width = std::strtol(text, &end, 10);
+  if (end == text || *end != 'x') return false;
+  const char* second = end + 1;
+  const long height = std::strtol(second, &end, 10);
+  if (end == second || *end != '\0') return false;
   if (width < 2 || height < 2 || width > MAX_VIDEO_SIDE || height > MAX_VIDEO_SIDE) return false;
   if (width % 2 != 0 || height % 2 != 0) return false;
-  size = {width, height};
+  size = {static_cast<int>(width), static_cast<int>(height)};
   return true;
 }
 
