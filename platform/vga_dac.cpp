@@ -157,6 +157,28 @@ void port_out_dac_entries(uint8_t first, const uint8_t* triples, int count, uint
   }
 }
 
+void port_out_dac_data(const uint8_t* values, int count) {
+  Machine& machine = current_machine();
+  int i = 0;
+  while (i < count) {
+    // As for the entries: the writes whose accesses all come before anything would happen, and
+    // the horizon looked at again after one that completed a whole palette.
+    const MachineTime now = machine.clock.now;
+    const MachineTime quiet_before = machine_quiet_before(machine);
+    const uint64_t quiet = quiet_before > now ? (quiet_before - now - 1) / PORT_ACCESS_CLOCKS : 0;
+    const int end = quiet < static_cast<uint64_t>(count - i) ? i + static_cast<int>(quiet) : count;
+    if (end == i) {
+      machine_charge(machine, PORT_ACCESS_CLOCKS);
+      write_data(machine, values[i++]);
+      continue;
+    }
+    while (i < end) {
+      machine.clock.now += PORT_ACCESS_CLOCKS;
+      if (write_data(machine, values[i++])) break;
+    }
+  }
+}
+
 void vga_dac_install(Machine& machine) {
   install_port_handler(machine, {VGA_DAC_READ_INDEX, VGA_DAC_DATA, dac_read, dac_write});
 }

@@ -10,7 +10,8 @@
 //        index; after blue it steps on   index steps on (255 wraps to 0); values keep 6 bits
 //
 // port_out_dac_entries (ports.h) writes a run of entries as a 3C8h and three 3C9h writes each
-// would, skipping the service points where nothing would happen.
+// would, and port_out_dac_data a run of 3C9h writes, both skipping the service points where
+// nothing would happen.
 #include <cstdint>
 
 struct Machine;

@@ -38,7 +38,7 @@ void read_dac_palette(PaletteBuffer& buffer) {
 void write_dac_palette(const PaletteBuffer& buffer) {
   wait_for_retrace();
   port_out(VGA_DAC_WRITE_INDEX, 0);
-  for (uint8_t value : buffer.values) port_out(VGA_DAC_DATA, value);
+  port_out_dac_data(buffer.values, sizeof buffer.values);
 }
 
 void flash_palette_to_white(PaletteBuffer& work) {

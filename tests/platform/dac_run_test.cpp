@@ -26,13 +26,18 @@ enum class Setup {
   KEY_INSIDE,          // a scripted key due 37 clocks into the run
 };
 
+// Whole entries (an index write and three data writes each), or the index written once and
+// then a run of data writes.
+enum class RunKind { ENTRIES, DATA };
+
 struct DacRunCase {
   const char* name;
   Setup setup;
   MachineTime start;  // the run's first access comes one clock after this
   uint8_t first;
-  int count;
-  uint8_t shift;
+  int count;          // entries, or data bytes
+  uint8_t shift;      // entries only
+  RunKind kind = RunKind::ENTRIES;
 };
 
 std::ostream& operator<<(std::ostream& out, const DacRunCase& c) { return out << c.name; }
@@ -134,7 +139,15 @@ Outcome run(const DacRunCase& c, bool batched) {
   out.before = machine_now(*m);
   const uint64_t retraces = m->retrace.begun;
   std::vector<uint8_t> triples = triples_for(c.count);
-  if (batched) {
+  if (c.kind == RunKind::DATA) {
+    // After a half-written entry the data go on from where it stands.
+    if (c.setup != Setup::HALF_WRITTEN_ENTRY) port_out(0x3C8, c.first);
+    if (batched) {
+      port_out_dac_data(triples.data(), c.count);
+    } else {
+      for (int i = 0; i < c.count; ++i) port_out(0x3C9, triples[static_cast<size_t>(i)]);
+    }
+  } else if (batched) {
     port_out_dac_entries(c.first, triples.data(), c.count, c.shift);
   } else {
     write_port_by_port(c.first, triples.data(), c.count, c.shift);
@@ -187,10 +200,12 @@ TEST_P(DacRun, GivesWhatThePortsGiveAtTheSameMachineTime) {
   Outcome batched = run(c, true);
   Outcome ported = run(c, false);
   expect_same(batched, ported);
-  const MachineTime entries = c.count > 0 ? static_cast<MachineTime>(c.count) : 0;
+  const MachineTime count = c.count > 0 ? static_cast<MachineTime>(c.count) : 0;
+  const MachineTime index_write = c.setup == Setup::HALF_WRITTEN_ENTRY ? 0 : 1;
+  const MachineTime accesses = c.kind == RunKind::DATA ? index_write + count : 4 * count;
   EXPECT_EQ(ported.after - ported.before,
-            4 * entries + handler_accesses(c.setup) * ported.handled.size())
-      << "four port accesses an entry, and the handlers' own";
+            accesses + handler_accesses(c.setup) * ported.handled.size())
+      << "four port accesses an entry or one a data byte, and the handlers' own";
   // The case is about what it says: the event it puts inside the run does come inside it.
   switch (c.setup) {
     case Setup::FAST_TIMER:
@@ -226,7 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
         DacRunCase{"requests wait while the flag is clear", Setup::INTERRUPTS_OFF, 2000, 0, 64, 0},
         DacRunCase{"a scripted key inside", Setup::KEY_INSIDE, 5000, 0, 32, 0},
         DacRunCase{"no entries", Setup::NONE, 1000, 0, 0, 0},
-        DacRunCase{"a negative count is none", Setup::NONE, 1000, 0, -1, 0}),
+        DacRunCase{"a negative count is none", Setup::NONE, 1000, 0, -1, 0},
+        DacRunCase{"data: a whole palette from 0 is one event", Setup::NONE, 1000, 0, 768, 0, RunKind::DATA},
+        DacRunCase{"data: from entry 9 past 255 into a whole palette", Setup::NONE, 1000, 9, 1500, 0, RunKind::DATA},
+        DacRunCase{"data: after a half-written entry", Setup::HALF_WRITTEN_ENTRY, 1000, 5, 40, 0, RunKind::DATA},
+        DacRunCase{"data: after the read index was set", Setup::READ_INDEX_SET, 1000, 0, 768, 0, RunKind::DATA},
+        DacRunCase{"data: retrace inside a whole palette", Setup::NONE, retrace_start(3) - 300, 0, 768, 0, RunKind::DATA},
+        DacRunCase{"data: retrace on the last access", Setup::NONE, retrace_start(2) - 10, 0, 10, 0, RunKind::DATA},
+        DacRunCase{"data: interrupts every 7 clocks", Setup::FAST_TIMER, 2000, 0, 768, 0, RunKind::DATA},
+        DacRunCase{"data: a handler that moves the index", Setup::HANDLER_SETS_INDEX, 2000, 0, 200, 0, RunKind::DATA},
+        DacRunCase{"data: a handler longer than the timer's period", Setup::LONG_HANDLER, 2000, 0, 200, 0, RunKind::DATA},
+        DacRunCase{"data: requests wait while the flag is clear", Setup::INTERRUPTS_OFF, 2000, 0, 200, 0, RunKind::DATA},
+        DacRunCase{"data: a scripted key inside", Setup::KEY_INSIDE, 5000, 0, 100, 0, RunKind::DATA}),
     CaseNameField());
 
 namespace {
@@ -240,6 +266,7 @@ void end_on_palette(Machine& machine, void* state, const MachineEvent& event) {
 }
 
 bool g_batched = false;
+RunKind g_kind = RunKind::ENTRIES;
 
 // The run is ended from inside by the request, which unwinds nothing: its entries live outside
 // the program, as a DOS program's data would.
@@ -247,7 +274,14 @@ const std::vector<uint8_t> TRIPLES_300 = triples_for(300);
 
 int load_300_entries(int, char**) {
   const std::vector<uint8_t>& triples = TRIPLES_300;
-  if (g_batched) {
+  if (g_kind == RunKind::DATA) {
+    port_out(0x3C8, 0);
+    if (g_batched) {
+      port_out_dac_data(triples.data(), 900);
+    } else {
+      for (int i = 0; i < 900; ++i) port_out(0x3C9, triples[static_cast<size_t>(i)]);
+    }
+  } else if (g_batched) {
     port_out_dac_entries(0, triples.data(), 300, 0);
   } else {
     write_port_by_port(0, triples.data(), 300, 0);
@@ -262,13 +296,14 @@ struct Ended {
   std::vector<MachineTime> palettes;
 };
 
-Ended end_inside_a_run(bool batched) {
+Ended end_inside_a_run(bool batched, RunKind kind) {
   ScopedTestMachine m;
   Ended ended{};
   m->frontend.state = &ended.palettes;
   m->frontend.on_event = end_on_palette;
   m->exit_status = 7;
   g_batched = batched;
+  g_kind = kind;
   ended.status = run_machine_program(*m, load_300_entries, 1, nullptr);
   ended.at = machine_now(*m);
   ended.dac = m->dac;
@@ -277,9 +312,11 @@ Ended end_inside_a_run(bool batched) {
 
 }  // namespace
 
-TEST(DacRunEnd, TheFrontEndsRequestToEndIsTakenAtTheSameAccess) {
-  Ended batched = end_inside_a_run(true);
-  Ended ported = end_inside_a_run(false);
+class DacRunEnd : public testing::TestWithParam<RunKind> {};
+
+TEST_P(DacRunEnd, TheFrontEndsRequestToEndIsTakenAtTheSameAccess) {
+  Ended batched = end_inside_a_run(true, GetParam());
+  Ended ported = end_inside_a_run(false, GetParam());
   ASSERT_EQ(ported.palettes.size(), 1u);
   EXPECT_EQ(ported.status, 7) << "ended by the request, not by the program's return";
   EXPECT_EQ(ported.at, ported.palettes[0] + 1) << "at the access after the palette's last";
@@ -290,3 +327,9 @@ TEST(DacRunEnd, TheFrontEndsRequestToEndIsTakenAtTheSameAccess) {
   EXPECT_EQ(batched.dac.write_index, ported.dac.write_index);
   EXPECT_EQ(batched.dac.write_component, ported.dac.write_component);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DacRunEnd, testing::Values(RunKind::ENTRIES, RunKind::DATA),
+                         [](const testing::TestParamInfo<RunKind>& info) {
+                           return info.param == RunKind::DATA ? std::string("data")
+                                                              : std::string("entries");
+                         });
