@@ -244,14 +244,15 @@ void say_rate(const EncodeOptions& o, const EncodeReport& r) {
 void print_summary(const EncodeOptions& o, const EncodeReport& r, size_t bytes) {
   std::string colours;
   if (r.quantised > 0) {
-    colours = "; " + std::to_string(r.quantised) + " of " + std::to_string(r.pictures) + " pictures reduced to " +
+    colours = "; " + std::to_string(r.quantised) + " of " + std::to_string(r.pictures) +
+              (r.pictures == 1 ? " picture reduced to " : " pictures reduced to ") +
               (o.settings.palette == PaletteMode::WHOLE_FLIC
                    ? "one palette of " + std::to_string(r.palette_colours) + " colours"
                    : "a palette each") +
               (o.settings.dither ? ", dithered" : "");
   }
-  std::printf("%s: %s, %u frames, %dx%d, %s fps (%s), %zu bytes%s\n", o.out,
-              o.settings.kind == FlicKind::FLI ? "FLI" : "FLC", r.frames, r.width, r.height,
+  std::printf("%s: %s, %u frame%s, %dx%d, %s fps (%s), %zu bytes%s\n", o.out,
+              o.settings.kind == FlicKind::FLI ? "FLI" : "FLC", r.frames, r.frames == 1 ? "" : "s", r.width, r.height,
               r.rate > 0 ? rate_text(r.rate).c_str() : "unpaced", speed_text(o.settings.kind, r.speed).c_str(), bytes,
               colours.c_str());
 }

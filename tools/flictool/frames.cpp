@@ -156,8 +156,8 @@ int write_frames(const FramesOptions& options, FlicDecoder& decoder, Output& out
   const uint32_t frames = decoder.file.reader.header.frames;
   for (uint32_t n = 1; n <= frames; ++n) {
     if (decode_next_frame(decoder) < 0) {
-      std::fprintf(stderr, "flictool frames: %s: %s (%u frames written)\n", options.file,
-                   flic_fault_text(decoder.file.fault).c_str(), n - 1);
+      std::fprintf(stderr, "flictool frames: %s: %s (%u frame%s written)\n", options.file,
+                   flic_fault_text(decoder.file.fault).c_str(), n - 1, n - 1 == 1 ? "" : "s");
       return 1;
     }
     if (decoder.missing > 0) {
@@ -172,7 +172,7 @@ int write_frames(const FramesOptions& options, FlicDecoder& decoder, Output& out
       return 1;
     }
   }
-  std::printf("%u frames of %dx%d written to %s\n", frames, decoder.surface.width,
+  std::printf("%u frame%s of %dx%d written to %s\n", frames, frames == 1 ? "" : "s", decoder.surface.width,
               decoder.surface.height, options.outdir);
   return 0;
 }
