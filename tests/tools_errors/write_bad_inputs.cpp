@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the encoder gave no flic\n");
     return 1;
   }
-  // Frame 2 cut off before its magic, and cut off halfway through its body.
+  // Frame 2 cut off before its magic, halfway through its body, and one byte short of its end
+  // (with no ring frame behind it).
   const size_t frame2 = 128 + u32_at(flic, 128);
   const size_t frame2_size = u32_at(flic, frame2);
   Bytes png;
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
       write_bytes(dir + "/good.fli", flic) &&
       write_bytes(dir + "/truncated.fli", first(flic, frame2 + 3)) &&
       write_bytes(dir + "/body_cut.fli", first(flic, frame2 + 16 + (frame2_size - 16) / 2)) &&
+      write_bytes(dir + "/one_byte_short.fli", first(flic, frame2 + frame2_size - 1)) &&
       write_bytes(dir + "/cut_header.fli", first(flic, 60)) &&
       write_bytes(dir + "/not_a_flic.fli", {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'}) &&
       write_picture(dir + "/frame_8x4.png", 8, 4, 3) &&
