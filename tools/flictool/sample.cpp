@@ -86,9 +86,14 @@ int parse_args(int argc, char** argv, SampleArgs& args) {
   return -1;
 }
 
+// Set by the program when it looked for a card and found none: a front-end that could not start
+// ends with the same status without the program ever having run.
+bool g_no_card = false;
+
 // The program that runs on the virtual PC.
 int play_builtin_sample(int, char**) {
-  if (detect_sound_blaster() == 0) return NO_CARD_STATUS;
+  g_no_card = detect_sound_blaster() == 0;
+  if (g_no_card) return NO_CARD_STATUS;
   start_sample(SAMPLE_RATE_HZ, SAMPLE_BYTES);
   // The player owns the timer, so the clock stands still: each reading waits out one timer
   // interrupt, which is the handler's turn to send a byte.
@@ -134,7 +139,7 @@ int run_headless(const SampleArgs& args) {
     return status == 0 && written;
   });
   // The recorder has said why a run that ran out of memory left no WAV.
-  if (status == NO_CARD_STATUS && !out_of_memory) {
+  if (status == NO_CARD_STATUS && g_no_card && !out_of_memory) {
     say_no_card();
     return status;
   }
@@ -163,10 +168,11 @@ int flictool_sample(int argc, char** argv) {
   options.name = "flictool sample";
   options.hold_final_screen = false;
   options.print_final_screen = false;
+  g_no_card = false;
   if (!args.wav_path.empty()) return run_headless(args);
   int status = launch_program_with(play_builtin_sample, 1, program_argv, options);
   if (status == LAUNCH_OUT_OF_MEMORY) return out_of_memory_error("flictool sample");
-  if (status == NO_CARD_STATUS) {
+  if (status == NO_CARD_STATUS && g_no_card) {
     say_no_card();
   } else if (status == 0) {
     std::printf("played %u bytes at %u Hz through the Sound Blaster at %Xh\n",
