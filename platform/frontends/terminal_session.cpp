@@ -47,6 +47,8 @@ SessionState g_session;
 volatile sig_atomic_t g_active = 0;
 // The terminal is raw and on the alternate screen now (not while the process is stopped).
 volatile sig_atomic_t g_raw = 0;
+// Counts the times the screen was taken, the first at the start, then after each continue.
+volatile sig_atomic_t g_screen_taken = 0;
 std::atomic<uint32_t> g_flags{0};
 
 void write_all(int fd, const char* data, size_t size) {
@@ -73,6 +75,7 @@ bool enter_terminal() {
   if (g_raw) return true;
   if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_session.raw) != 0) return false;
   g_raw = 1;
+  g_screen_taken = g_screen_taken + 1;
   write_all(STDOUT_FILENO, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
   return true;
 }
@@ -205,7 +208,7 @@ void reinstall_stop_handler(int sig) {
     sigaction(sig, &g_session.previous[sig], nullptr);
     return;
   }
-  struct sigaction action = handler_action(on_stop_signal, SA_RESTART);
+  struct sigaction action = handler_action(on_stop_signal, 0);
   sigaction(sig, &action, nullptr);
 }
 
@@ -214,8 +217,11 @@ void install_handlers() {
   const int reset_hand = static_cast<int>(SA_RESETHAND);
   for (int sig : FATAL_SIGNALS) install(sig, on_fatal_signal, reset_hand);
   for (int sig : ENDING_SIGNALS) install_unless_ignored(sig, on_ending_signal, reset_hand);
-  for (int sig : STOP_SIGNALS) install_unless_ignored(sig, on_stop_signal, SA_RESTART);
-  install(SIGCONT, on_continue, SA_RESTART);
+  // A stop or a continue interrupts a write to the terminal instead of letting it go on after
+  // the continue: write_terminal then drops what is left (see there). Every other call the
+  // program makes at a stop tries again after an interruption.
+  for (int sig : STOP_SIGNALS) install_unless_ignored(sig, on_stop_signal, 0);
+  install(SIGCONT, on_continue, 0);
   install(SIGWINCH, on_resize, SA_RESTART);
 }
 
@@ -338,7 +344,23 @@ uint32_t take_terminal_signals() {
   return g_flags.exchange(0);
 }
 
-void write_terminal(const std::string& bytes) { write_all(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void write_terminal(const std::string& bytes) {
+  // A stop in the middle of these bytes gives the terminal back, and after the continue the
+  // screen is taken again blank and everything painted anew. What is left of them would arrive
+  // out of its context there (the rest of a sixel image, say, shown as a line of text), so it
+  // is dropped.
+  const sig_atomic_t taken = g_screen_taken;
+  const char* data = bytes.data();
+  size_t size = bytes.size();
+  while (size > 0) {
+    ssize_t n = write(STDOUT_FILENO, data, size);
+    if (g_screen_taken != taken) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
 
 void set_terminal_leave_extra(const char* bytes) {
   g_leave_extra_size = 0;  // a signal meanwhile sends none of it rather than half

@@ -32,5 +32,7 @@ bool terminal_signal_pending();
 // Bytes sent on every way out before the alternate screen is left (at most 128): what takes
 // pictures off the screen that are not characters.
 void set_terminal_leave_extra(const char* bytes);
-// Writes everything, retrying after interruptions; gives up quietly when the terminal is gone.
+// Writes everything, retrying after interruptions; gives up quietly when the terminal is gone,
+// and drops the rest when a stop and a continue came in the middle (everything is painted anew
+// after a continue).
 void write_terminal(const std::string& bytes);

@@ -16,6 +16,9 @@
 //   --key-at MS KEYS      KEYS typed MS after the start
 //   --resize-at MS COLSxROWS WxH  the terminal resized MS after the start, to cells of WxH
 //   --term-at MS          SIGTERM to the program MS after the start
+//   --stall-after TEXT FOR  as soon as the program has written TEXT, FOR ms without reading, as
+//                         a terminal busy drawing: the program's writes fill the terminal's
+//                         buffer and wait
 //   --hang-up-at MS       the terminal closed MS after the start, as when its window goes away:
 //                         the kernel hangs the program's side up
 //   --measure FROM TO     the stretch (ms after the start) that the summary is about
@@ -67,6 +70,9 @@ struct Options {
   std::vector<TimedKeys> timed_keys;
   long term_at_ms = -1;
   long hang_up_at_ms = -1;
+  std::string stall_pattern;
+  long stall_ms = 0;
+  long stall_until_ms = -1;
   long resize_at_ms = -1;
   int resize_columns = 0;
   int resize_rows = 0;
@@ -119,7 +125,7 @@ bool parse_ms(const char* text, long* out) {
 int usage(const char* why) {
   std::fprintf(stderr, "%s: %s\nusage: %s [--size CxR] [--cell WxH] [--no-window-pixels] "
                        "[--answers KIND] [--answer-delay MS] [--key-after TEXT KEYS] "
-                       "[--key-at MS KEYS] [--resize-at MS CxR WxH] [--term-at MS] [--hang-up-at MS] "
+                       "[--key-at MS KEYS] [--resize-at MS CxR WxH] [--term-at MS] [--stall-after TEXT FOR] [--hang-up-at MS] "
                        "[--measure FROM TO] [--output FILE] -- PROGRAM [ARG]...\n",
                NAME, why, NAME);
   return 2;
@@ -280,6 +286,12 @@ int main(int argc, char** argv) {
       i += 3;
     } else if (a == "--term-at" && more) {
       if (!parse_ms(argv[++i], &o.term_at_ms)) return usage("--term-at wants MS");
+    } else if (a == "--stall-after" && i + 2 < argc) {
+      o.stall_pattern = unescape(argv[i + 1]);
+      if (o.stall_pattern.empty() || !parse_ms(argv[i + 2], &o.stall_ms)) {
+        return usage("--stall-after wants TEXT FOR");
+      }
+      i += 2;
     } else if (a == "--hang-up-at" && more) {
       if (!parse_ms(argv[++i], &o.hang_up_at_ms)) return usage("--hang-up-at wants MS");
     } else if (a == "--measure" && i + 2 < argc) {
@@ -368,6 +380,11 @@ int main(int argc, char** argv) {
     if (o.measure_from_ms >= 0 && !cpu_from.ok && now >= o.measure_from_ms) cpu_from = cpu_ticks(child);
     if (o.measure_to_ms >= 0 && !cpu_to.ok && now >= o.measure_to_ms) cpu_to = cpu_ticks(child);
 
+    if (now < o.stall_until_ms) {
+      timespec pause{0, 10'000'000};
+      nanosleep(&pause, nullptr);
+      continue;
+    }
     // Wake for the next thing due, at least every 10 ms.
     pollfd fd{master, POLLIN, 0};
     int ready = poll(&fd, 1, 10);
@@ -392,6 +409,13 @@ int main(int argc, char** argv) {
     if (!answers.empty()) {
       pending_answers += answers;
       answers_due_ms = now + o.answer_delay_ms;
+    }
+    if (!o.stall_pattern.empty()) {
+      size_t from = before > o.stall_pattern.size() ? before - o.stall_pattern.size() : 0;
+      if (seen.find(o.stall_pattern, from) != std::string::npos) {
+        o.stall_until_ms = now + o.stall_ms;
+        o.stall_pattern.clear();
+      }
     }
     for (PatternKeys& k : o.pattern_keys) {
       size_t from = before > k.pattern.size() ? before - k.pattern.size() : 0;

@@ -2,13 +2,16 @@
 # Every way out of the show, one case of the table below per run, on a pseudo-terminal whose
 # stand-in terminal (pty_terminal) answers the start's queries as a sixel terminal, a kitty
 # terminal or one without graphics does. The show runs as the foreground job of a job-control
-# shell (job_shell). In the animation (a space at the prompt, then 3 s) or at the prompt it ends
-# the animation with x and runs to its end, or gets a signal from outside:
+# shell (job_shell). In the animation (a space at the prompt, then 3 s), in the animation while
+# the terminal reads nothing for a while (stalled: the program waits in the middle of writing a
+# picture), or at the prompt it ends the animation with x and runs to its end, or gets a signal
+# from outside:
 #   a signal that ends it (INT, TERM, HUP, QUIT): the status of that signal;
 #   a crash (SEGV, ABRT, BUS, FPE, ILL): the status of that signal, or a sanitizer's report;
 #   a stop (TSTP, TTIN, TTOU), then a continue into the foreground, then TERM: while stopped the
 #   terminal has its settings back; after the continue the screen is taken again and the
-#   picture (or the text screen) sent again whole before anything else of it;
+#   picture (or the text screen) sent again whole before anything else of it, and nothing of a
+#   picture cut off by the stop after it;
 #   STOP, which nothing can catch, then a continue: the same, the screen taken again;
 #   the terminal closed under it (its window gone): the program ends by the hangup;
 #   a signal that whoever started the program ignores (nohup, a shell without job control):
@@ -21,38 +24,40 @@
 set -u
 GLIMMERHOLD=$1 PTY=$2 JOB_SHELL=$3 WORK=$4 CASE=$5
 
-# case            | terminal | when      | how    | status
+# case             | terminal | when      | how          | status
 CASES='
-sixel_end         | sixel    | animation | end    | 0
-sixel_int         | sixel    | animation | INT    | 130
-sixel_term        | sixel    | animation | TERM   | 143
-sixel_hup         | sixel    | animation | HUP    | 129
-sixel_quit        | sixel    | animation | QUIT   | 131
-sixel_segv        | sixel    | animation | SEGV   | 139
-sixel_abrt        | sixel    | animation | ABRT   | 134
-sixel_bus         | sixel    | animation | BUS    | 135
-sixel_fpe         | sixel    | animation | FPE    | 136
-sixel_ill         | sixel    | animation | ILL    | 132
-sixel_tstp        | sixel    | animation | TSTP   | 143
-sixel_ttin        | sixel    | animation | TTIN   | 143
-sixel_ttou        | sixel    | animation | TTOU   | 143
-sixel_stop        | sixel    | animation | STOP   | 143
-sixel_hangup      | sixel    | animation | hangup | 129
-sixel_prompt_tstp | sixel    | prompt    | TSTP   | 143
-sixel_ignored_hup | sixel    | animation | ignored:HUP  | 143
-sixel_ignored_tstp| sixel    | animation | ignored:TSTP | 143
-sixel_ignored_int | sixel    | animation | ignored:INT  | 143
-sixel_prompt_stop | sixel    | prompt    | STOP   | 143
-kitty_end         | kitty    | animation | end    | 0
-kitty_int         | kitty    | animation | INT    | 130
-kitty_hup         | kitty    | animation | HUP    | 129
-kitty_segv        | kitty    | animation | SEGV   | 139
-kitty_abrt        | kitty    | animation | ABRT   | 134
-kitty_tstp        | kitty    | animation | TSTP   | 143
-blocks_hup        | plain    | animation | HUP    | 129
-blocks_abrt       | plain    | animation | ABRT   | 134
-blocks_tstp       | plain    | animation | TSTP   | 143
-blocks_prompt_tstp| plain    | prompt    | TSTP   | 143
+sixel_end          | sixel    | animation | end          | 0
+sixel_int          | sixel    | animation | INT          | 130
+sixel_term         | sixel    | animation | TERM         | 143
+sixel_hup          | sixel    | animation | HUP          | 129
+sixel_quit         | sixel    | animation | QUIT         | 131
+sixel_segv         | sixel    | animation | SEGV         | 139
+sixel_abrt         | sixel    | animation | ABRT         | 134
+sixel_bus          | sixel    | animation | BUS          | 135
+sixel_fpe          | sixel    | animation | FPE          | 136
+sixel_ill          | sixel    | animation | ILL          | 132
+sixel_tstp         | sixel    | animation | TSTP         | 143
+sixel_ttin         | sixel    | animation | TTIN         | 143
+sixel_ttou         | sixel    | animation | TTOU         | 143
+sixel_stalled_tstp | sixel    | stalled   | TSTP         | 143
+kitty_stalled_tstp | kitty    | stalled   | TSTP         | 143
+sixel_stop         | sixel    | animation | STOP         | 143
+sixel_hangup       | sixel    | animation | hangup       | 129
+sixel_prompt_tstp  | sixel    | prompt    | TSTP         | 143
+sixel_ignored_hup  | sixel    | animation | ignored:HUP  | 143
+sixel_ignored_tstp | sixel    | animation | ignored:TSTP | 143
+sixel_ignored_int  | sixel    | animation | ignored:INT  | 143
+sixel_prompt_stop  | sixel    | prompt    | STOP         | 143
+kitty_end          | kitty    | animation | end          | 0
+kitty_int          | kitty    | animation | INT          | 130
+kitty_hup          | kitty    | animation | HUP          | 129
+kitty_segv         | kitty    | animation | SEGV         | 139
+kitty_abrt         | kitty    | animation | ABRT         | 134
+kitty_tstp         | kitty    | animation | TSTP         | 143
+blocks_hup         | plain    | animation | HUP          | 129
+blocks_abrt        | plain    | animation | ABRT         | 134
+blocks_tstp        | plain    | animation | TSTP         | 143
+blocks_prompt_tstp | plain    | prompt    | TSTP         | 143
 '
 row=$(printf '%s\n' "$CASES" | awk -F'|' -v c="$CASE" '{ n = $1; gsub(/ /, "", n) } n == c { print; exit }')
 [ -n "$row" ] || { echo "FAIL: no case $CASE"; exit 1; }
@@ -77,6 +82,8 @@ offsets() { grep -aobF -- "$1" out.bin | cut -d: -f1; }
 count() { grep -aoF -- "$1" out.bin | wc -l; }
 
 ENTER=$'\e[?1049h'
+# Taking the screen: the alternate screen, no autowrap, no cursor, its shape, colours, erased.
+TAKE_SCREEN=$'\e[?1049h\e[?7l\e[?25l\e[3 q\e[0m\e[2J'
 LEAVE=$'\e[?1049l'
 case $answers in
   sixel) IMAGE=$'\eP9;1;0q"' WHOLE=$'\eP9;1;0q"1;1;1000;750' EXTRA=$'\e[2J\e[H' ;;
@@ -92,7 +99,8 @@ WAY_OUT=$'\e\\\e[?2026l\e[0m'"$EXTRA"$'\e[?7h\e[0 q\e[?25h'"$LEAVE"
 # before and after it. Hung up, the terminal has no settings left to compare, and the shells
 # would go with it: the program runs on it alone.
 key=()
-[ "$when" = animation ] && key+=(--key-after "Hit Something" " ")
+[ "$when" != prompt ] && key+=(--key-after "Hit Something" " ")
+[ "$when" = stalled ] && key+=(--stall-after "$IMAGE" 3500)
 [ "$how" = end ] && key+=(--key-at 5000 x)
 [ "$how" = hangup ] && key+=(--hang-up-at 5000)
 env -u TMUX -u STY TERM=xterm-256color COLORTERM=truecolor GLIMMERHOLD_FRONTEND=terminal \
@@ -107,7 +115,7 @@ wait_for 10 test -s job/job.pid || fail "the show did not start: $(cat pty.err)"
 pid=$(cat job/job.pid)
 wait_for 20 grep -aqF "Hit Something" out.bin || fail "no prompt"
 if [ "$how" != end ] && [ "$how" != hangup ]; then
-  if [ "$when" = animation ]; then sleep 3; else sleep 0.5; fi
+  if [ "$when" = prompt ]; then sleep 0.5; else sleep 3; fi
   kill -"${how#ignored:}" "$pid" || fail "cannot send SIG${how#ignored:}"
 fi
 stopped_settings=
@@ -120,7 +128,7 @@ case $how in
     kill -TERM "$pid"
     ;;
   TSTP | TTIN | TTOU | STOP)
-    wait_for 10 grep -q "stopped $how" job/stops 2>/dev/null || fail "SIG$how did not stop the show"
+    wait_for 15 grep -q "stopped $how" job/stops 2>/dev/null || fail "SIG$how did not stop the show"
     sleep 0.5
     # SIGSTOP stops it where it is, the terminal as the program had it.
     if [ "$how" != STOP ]; then
@@ -163,6 +171,7 @@ case $how in
   hangup) left=0 ;;
 esac
 [ "$enters" = "$taken" ] || fail "the screen taken $enters times where $taken were expected"
+[ "$(count "$TAKE_SCREEN")" = "$enters" ] || fail "the screen taken some other way"
 [ "$leaves" = "$left" ] || fail "the screen left $leaves times where $left were expected"
 [ "$ways_out" = "$leaves" ] ||
   fail "$((leaves - ways_out)) of $leaves ways out do not take the picture off: $(tail -c 120 out.bin | od -c | head -5)"
@@ -186,8 +195,13 @@ if [ -n "$stopped_settings" ]; then
 fi
 case $how in
   TSTP | TTIN | TTOU | STOP)
-    # The screen taken again, then the picture whole before any part of it.
+    # The screen taken again, then the picture whole before any part of it, and nothing left
+    # over from before the stop in between: right after the screen is taken comes a sequence,
+    # not the rest of a picture.
     again=$(offsets "$ENTER" | tail -1)
+    after_taking=$((again + 1 + ${#TAKE_SCREEN}))
+    [ "$(tail -c +$after_taking out.bin | head -c 1)" = $'\e' ] ||
+      fail "after the continue, the rest of something cut off: $(tail -c +$after_taking out.bin | head -c 60 | od -c | head -3)"
     [ "$when" = prompt ] && WHOLE="Hit Something"
     first_whole=$(offsets "$WHOLE" | awk -v a="$again" '$1 > a { print; exit }')
     [ -n "$first_whole" ] || fail "the screen was not sent whole after the continue"
