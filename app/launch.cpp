@@ -38,7 +38,7 @@ int run_on(FrontendKind kind, Machine& machine, ProgramEntry entry, int argc, ch
     case FrontendKind::TERMINAL:
       return run_in_terminal(machine, entry, argc, argv, options);
     case FrontendKind::PLAIN:
-      return run_plain(machine, entry, argc, argv);
+      return run_plain(machine, entry, argc, argv, options);
   }
   return -1;
 }
@@ -52,6 +52,7 @@ LaunchOptions default_launch_options() {
   options.hold_final_screen = true;
   options.print_final_screen = true;
   options.plain_allowed = true;
+  options.end_at_input_end = false;
   return options;
 }
 

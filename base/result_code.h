@@ -30,6 +30,9 @@ constexpr ResultCode RESULT_KEY_PRESSED = -10;  // a key ended playback: a norma
 // past the end of the file. The player reads the missing tail as zeros; the tools, holding the
 // whole file, call that a fault of the file.
 constexpr ResultCode RESULT_CUT_SHORT = -11;
+// Only the tools' reader gives this one too: the name is a FIFO, a device or a socket, which
+// could block the read or never end it.
+constexpr ResultCode RESULT_NOT_A_FILE = -12;
 
 // The flic encoder.
 constexpr ResultCode ENCODE_OK = 0;

@@ -62,15 +62,29 @@ bool next_chunk(ChunkWalk& walk, ChunkHeader* header, ReadPosition* data) {
   return true;
 }
 
-void decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
-                         const ReadPosition& body, const DisplaySurface& surface) {
+uint32_t decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
+                             const ReadPosition& body, const DisplaySurface& surface) {
   ChunkWalk walk = start_chunk_walk(body, frame.chunks);
   ChunkHeader header{};
   ReadPosition data{};
+  uint32_t drawn = 0;
+  // True from a BLACK until the next chunk that draws pixels: the flic's rectangle holds only
+  // index 0 meanwhile, so another BLACK would change nothing. Colour chunks and chunks of other
+  // types leave the pixels alone. A frame of thousands of BLACK chunks costs one clear.
+  bool cleared = false;
   while (next_chunk(walk, &header, &data)) {
     const ChunkHandler handler = chunk_handler(header.type);
-    if (handler != nullptr) handler(data, reader, surface);
+    if (handler == nullptr) continue;
+    if (header.type == CHUNK_BLACK) {
+      if (cleared) continue;
+      cleared = true;
+    } else if (header.type != CHUNK_COLOR_256 && header.type != CHUNK_COLOR_64) {
+      cleared = false;
+    }
+    handler(data, reader, surface);
+    ++drawn;
   }
+  return drawn;
 }
 
 void walk_color_packets(ReadPosition data, const DisplaySurface& surface, uint8_t shift) {

@@ -52,9 +52,10 @@ ChunkWalk start_chunk_walk(const ReadPosition& body, uint16_t chunks);
 // would only handle the same chunk again, which draws nothing new).
 bool next_chunk(ChunkWalk& walk, ChunkHeader* header, ReadPosition* data);
 
-// Hands each chunk of the body to the handler of its type.
-void decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
-                         const ReadPosition& body, const DisplaySurface& surface);
+// Hands each chunk of the body to the handler of its type, except a BLACK that would clear a
+// rectangle already clear. Returns how many chunks were handed on.
+uint32_t decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
+                             const ReadPosition& body, const DisplaySurface& surface);
 
 // Colour chunks: a count of packets, each a skip, a count (0 for 256) and that many RGB
 // triples. A packet cut short by the end of the data loads its whole triples and ends the chunk.

@@ -1,5 +1,9 @@
 #include "flic/flic_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -27,8 +31,18 @@ ResultCode fail(FlicFault& fault, ResultCode code, uint32_t frame, uint64_t offs
 ResultCode read_file_bytes(const char* path, std::vector<uint8_t>& bytes, FlicFault& fault) {
   bytes.clear();
   errno = 0;
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return fail(fault, RESULT_OPEN_FAILED, 0, 0);
+  // Opened without blocking, so that a FIFO without a writer is refused instead of waited on.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(fault, RESULT_OPEN_FAILED, 0, 0);
+  struct stat about {};
+  const bool known = ::fstat(fd, &about) == 0;
+  FILE* file = known && S_ISREG(about.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+  if (file == nullptr) {
+    const int error = !known || S_ISREG(about.st_mode) ? errno : S_ISDIR(about.st_mode) ? EISDIR : 0;
+    ::close(fd);
+    errno = error;
+    return fail(fault, error == 0 ? RESULT_NOT_A_FILE : RESULT_READ_FAILED, 0, 0);
+  }
   uint8_t piece[1 << 16];
   size_t got = 0;
   while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) {
@@ -82,6 +96,8 @@ std::string flic_fault_text(const FlicFault& fault) {
   std::string reason;
   if (fault.code == RESULT_OPEN_FAILED || fault.code == RESULT_READ_FAILED) {
     reason = std::strerror(fault.error_number);
+  } else if (fault.code == RESULT_NOT_A_FILE) {
+    reason = "not a regular file";
   } else if (fault.code == RESULT_CUT_SHORT) {
     reason = fault.frame == 0 ? "the header is cut short by the end of the file"
                               : "cut short by the end of the file";

@@ -19,6 +19,7 @@ constexpr int OUTPUT_FAILED_STATUS = 1;
 
 struct PlainRun {
   bool stdin_done;
+  bool end_at_input_end;  // a program only a key ends: the end of standard input ends it too
   int output_error;  // errno of the first failed write to standard output; 0 = none
 };
 
@@ -52,6 +53,7 @@ bool read_stdin_keys(Machine& machine, PlainRun& run, int timeout_ms) {
   ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n <= 0) {
     run.stdin_done = true;
+    if (run.end_at_input_end) machine.quit_requested = true;
     return false;
   }
   for (ssize_t i = 0; i < n; ++i) {
@@ -71,6 +73,10 @@ bool supply_key(Machine& machine, void* state) {
   return true;
 }
 
+// At every retrace as well, without waiting: a program that never waits long enough to sleep (a
+// player slower than real time) still sees its keys.
+void poll_input(Machine& machine, void* state) { read_stdin_keys(machine, plain_of(state), 0); }
+
 void wait_real(Machine& machine, void* state, int64_t wake_ns) {
   PlainRun& run = plain_of(state);
   if (!run.stdin_done) {
@@ -85,10 +91,12 @@ void wait_real(Machine& machine, void* state, int64_t wake_ns) {
 
 }  // namespace
 
-int run_plain(Machine& machine, ProgramEntry entry, int argc, char** argv) {
+int run_plain(Machine& machine, ProgramEntry entry, int argc, char** argv, const LaunchOptions& options) {
   PlainRun run{};
+  run.end_at_input_end = options.end_at_input_end;
   Frontend frontend{};
   frontend.state = &run;
+  frontend.poll_input = poll_input;
   frontend.supply_key = supply_key;
   frontend.wait_real = wait_real;
   frontend.on_event = on_event;

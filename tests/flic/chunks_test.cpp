@@ -249,4 +249,64 @@ TEST(ChunkTypes, EveryHandledKindHasAHandlerAndAName) {
   EXPECT_STREQ(chunk_type_name(CHUNK_DELTA_FLI), "DELTA_FLI");
 }
 
+
+// A BLACK of a rectangle that is already clear changes nothing and is not done again; every
+// picture is the one that handing each chunk to its handler in turn would draw.
+struct ClearCase {
+  const char* name;
+  std::vector<Bytes> chunks;
+  uint32_t handed_on;  // chunks that reach their handler
+};
+
+class RepeatedClears : public ::testing::TestWithParam<ClearCase> {};
+
+TEST_P(RepeatedClears, DrawOnlyWhatChangesThePicture) {
+  const ClearCase& c = GetParam();
+  const Bytes body = concat(c.chunks);
+  const auto count = static_cast<uint16_t>(c.chunks.size());
+  const FlicReader reader = reader_for(4, 2, 1, 0);
+  ScopedTestMachine m;
+  fill_dac(*m, 0);
+  GuardedSurface every(6, 2);
+  ChunkWalk walk = start_chunk_walk(read_position(body.data(), static_cast<uint32_t>(body.size())), count);
+  ChunkHeader header{};
+  ReadPosition data{};
+  while (next_chunk(walk, &header, &data)) {
+    if (chunk_handler(header.type) != nullptr) chunk_handler(header.type)(data, reader, every.surface);
+  }
+  uint8_t every_dac[768];
+  std::copy(std::begin(m->dac.rgb), std::end(m->dac.rgb), every_dac);
+  fill_dac(*m, 0);
+  GuardedSurface g(6, 2);
+  EXPECT_EQ(decode_frame_chunks(reader, frame_with(count), read_position(body.data(), static_cast<uint32_t>(body.size())),
+                                g.surface),
+            c.handed_on);
+  EXPECT_EQ(g.changed(), every.changed());
+  EXPECT_TRUE(std::equal(std::begin(m->dac.rgb), std::end(m->dac.rgb), every_dac));
+  EXPECT_TRUE(g.guards_intact());
+}
+
+std::vector<Bytes> repeated(const Bytes& one, size_t times) { return std::vector<Bytes>(times, one); }
+
+std::vector<Bytes> with(std::vector<Bytes> front, const std::vector<Bytes>& back) {
+  front.insert(front.end(), back.begin(), back.end());
+  return front;
+}
+
+const Bytes BLACK = chunk(CHUNK_BLACK, {});
+const Bytes LITERAL = chunk(CHUNK_LITERAL, {1, 2, 3, 4, 5, 6, 7, 8});
+const Bytes DELTA = chunk(CHUNK_DELTA_FLI, {1, 0, 1, 0, 1, 2, 1, 9});
+const Bytes COLOURS = chunk(CHUNK_COLOR_64, color_data({{3, 1, {10, 20, 30}}}));
+const Bytes OTHER_TYPE = chunk(18, {1, 2, 3});
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, RepeatedClears,
+    ::testing::Values(ClearCase{"thousands_of_blacks_clear_once", repeated(BLACK, 5000), 1},
+                      ClearCase{"colours_between_do_not_draw", {BLACK, COLOURS, BLACK, COLOURS, BLACK}, 3},
+                      ClearCase{"other_types_between_do_not_draw", {BLACK, OTHER_TYPE, BLACK}, 1},
+                      ClearCase{"a_picture_between_is_cleared", {BLACK, LITERAL, BLACK, BLACK}, 3},
+                      ClearCase{"a_delta_between_is_cleared", {LITERAL, BLACK, BLACK, DELTA, BLACK, DELTA}, 5},
+                      ClearCase{"a_picture_before_is_cleared", with({LITERAL}, repeated(BLACK, 100)), 2}),
+    [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -2,6 +2,7 @@
 // palette after each, without a virtual PC; the flic found in a bare file or behind a packed
 // image; and the place of a fault.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -138,6 +139,20 @@ TEST(FlicFileFault, AFolderIsAReadFailure) {
   FlicFile flic{};
   EXPECT_EQ(open_flic_file(flic, "/tmp"), RESULT_READ_FAILED);
   EXPECT_EQ(flic_fault_text(flic.fault), "Is a directory");
+}
+
+// A FIFO nobody writes would block the open for ever, and a device such as /dev/zero would be
+// read to the size limit: both are refused at once.
+TEST(FlicFileFault, AFifoOrADeviceIsNotAFile) {
+  const std::string fifo = temp_file_path("fifo");
+  remove_file(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    FlicFile flic{};
+    EXPECT_EQ(open_flic_file(flic, path.c_str()), RESULT_NOT_A_FILE) << path;
+    EXPECT_EQ(flic_fault_text(flic.fault), "not a regular file") << path;
+  }
+  remove_file(fifo);
 }
 
 class FlicDecoderSize : public ::testing::TestWithParam<std::pair<int16_t, int16_t>> {};

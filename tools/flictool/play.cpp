@@ -28,7 +28,8 @@ const char USAGE[] =
     "It plays in a window titled with the file's name when a display can be opened (Alt+Enter\n"
     "full screen, Print Screen writes a PNG into the current directory), otherwise in the\n"
     "terminal.\n"
-    "GLIMMERHOLD_FRONTEND=window, terminal or plain picks one.\n"
+    "GLIMMERHOLD_FRONTEND=window, terminal or plain picks one (plain: the bytes on standard\n"
+    "input are the keys, and its end ends the play).\n"
     "\n"
     "Exits with 0 after a key, 1 when FILE cannot be read or is not a flic or one of its frames\n"
     "is bad (one line on standard error says why), 2 for bad arguments.\n";
@@ -74,11 +75,25 @@ int play_program(int argc, char** argv) {
   return 0;
 }
 
-// Reads the flic once, so that a missing or broken file is reported before any window or
-// terminal screen comes up, and finds where in the file it begins.
+// Reads the flic once, header and frame records, so that a missing or broken file is reported
+// before any window or terminal screen comes up (and before the end of standard input can end a
+// plain run), and finds where in the file it begins.
 bool check_flic(const std::string& path) {
   FlicFile file{};
-  if (open_flic_file(file, path.c_str()) < 0) {
+  bool whole = open_flic_file(file, path.c_str()) >= 0;
+  FrameRecord record{};
+  for (uint32_t n = 1; whole && n <= file.reader.header.frames; ++n) whole = next_frame(file, &record) >= 0;
+  if (!whole) {
+    std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), flic_fault_text(file.fault).c_str());
+    return false;
+  }
+  // The loop goes on from the last frame into the ring frame, which the player cannot do without.
+  if (file.reader.header.frames > 0 && frame_walk_at_end(file.walk)) {
+    std::fprintf(stderr, "flictool play: %s: the file ends early: no ring frame after frame %u (at offset %llu) to loop with\n",
+                 path.c_str(), file.reader.header.frames, static_cast<unsigned long long>(file.walk.at));
+    return false;
+  }
+  if (file.reader.header.frames > 0 && next_frame(file, &record) < 0) {
     std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), flic_fault_text(file.fault).c_str());
     return false;
   }
@@ -108,6 +123,7 @@ int flictool_play(int argc, char** argv) {
   options.hold_final_screen = false;
   options.print_final_screen = false;
   options.plain_allowed = false;  // nobody could press the key that ends it
+  options.end_at_input_end = true;  // when forced to the plain run, no key can come after that
   g_outcome = PlayOutcome{};
   char* program_argv[] = {path.data(), path.data(), nullptr};
   int status = launch_program_with(play_program, 2, program_argv, options);
