@@ -50,8 +50,10 @@ stty -g >$name.before
 "\$@" </dev/tty &
 echo \$! >$name.pid
 wait \$!
-echo \$? >$name.status
+status=\$?
+# The settings first: a test reads them as soon as the status is there.
 stty -g >$name.after
+echo \$status >$name.status
 sleep 120
 WRAP
   chmod +x "$name.sh"
