@@ -16,6 +16,12 @@
 # on. Its decoder alone is timed by ffmpeg itself in a third run (`-benchmark_all`: the real time
 # of each call into the decoder, in whole microseconds, summed over the frames); that is the
 # column the ratio is taken against, since it leaves out the work ffmpeg does around a frame.
+#
+# The same rounds time the whole show headless without stills (flic_bench's whole_show_headless:
+# logo, prompt, animation, banners, credits on the virtual clock, as `flictool capture
+# --no-stills` runs it), and the end of the output holds the figures against their targets: at
+# least ten times the reference's decoder on every file, at least 1 GB/s of frame bodies on the
+# built-in animation, the whole show in under 15 ms.
 set -u
 
 fail() { echo "compare.sh: $*" >&2; exit 1; }
@@ -62,7 +68,13 @@ for f in "${files[@]}"; do
   echo $((n * loops[$f])) > "$work/$f.ref_frames"
 done
 
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)), load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+
 for ((round = 1; round <= rounds; ++round)); do
+  "$bench" --benchmark_filter='^whole_show_headless' --benchmark_min_time=1 --benchmark_format=json \
+    2> /dev/null > "$work/show.json" || fail "whole_show_headless failed"
+  jq -r '[.benchmarks[0].real_time, .benchmarks[0].time_unit] | @tsv' "$work/show.json" >> "$work/show"
   for f in "${files[@]}"; do
     "$bench" --flic="$work/$f" --benchmark_filter='^decode_all_frames$' --benchmark_min_time=0.3 \
       --benchmark_format=json 2> /dev/null > "$work/$f.json" || fail "$f: flic_bench failed"
@@ -78,7 +90,7 @@ done
 
 echo "Medians of $rounds interleaved rounds; µs per frame."
 echo
-printf '| %-16s | %6s | %12s | %10s | %15s | %7s | %15s | %7s |\n' file frames "ours µs/frame" "ours MB/s" \
+printf '| %-16s | %6s | %12s | %10s | %15s | %7s | %15s | %7s |\n' file frames "ours µs/frame" "ours GB/s" \
   "ffmpeg decoder" ratio "ffmpeg pipeline" ratio
 printf '|%s|%s:|%s:|%s:|%s:|%s:|%s:|%s:|\n' ------------------ -------- --------------- ------------ \
   ----------------- --------- ----------------- ---------
@@ -97,8 +109,8 @@ for f in "${files[@]}"; do
       ours = t * scale / n;
       ref = (full - one) / (rn - 1);
       alone = dec / rn;
-      printf "| %-16s | %6d | %13.3f | %10.0f | %15.2f | %6.1fx | %15.2f | %6.1fx |\n", f, n, ours,
-        r / 1e6, alone, alone / ours, ref, ref / ours
+      printf "| %-16s | %6d | %13.3f | %10.2f | %15.2f | %6.1fx | %15.2f | %6.1fx |\n", f, n, ours,
+        r / 1e9, alone, alone / ours, ref, ref / ours
     }'
 done
 echo
@@ -108,3 +120,35 @@ for f in "${files[@]}"; do
     "$(cat "$work/$f.ref_frames")" \
     "$(median < "$work/$f.one" | awk '{ print $1 / 1000 }')"
 done
+echo
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "Against the targets:"
+missed=0
+for f in "${files[@]}"; do
+  frames=$(head -1 "$work/$f.ours" | cut -f1)
+  unit=$(head -1 "$work/$f.ours" | cut -f3)
+  ours_ms=$(cut -f2 "$work/$f.ours" | median)
+  decoder=$(median < "$work/$f.decoder")
+  ref_frames=$(cat "$work/$f.ref_frames")
+  awk -v f="$f" -v n="$frames" -v t="$ours_ms" -v u="$unit" -v rn="$ref_frames" -v dec="$decoder" 'BEGIN {
+      scale = (u == "ms") ? 1000 : (u == "us") ? 1 : (u == "ns") ? 0.001 : 1000000;
+      ratio = (dec / rn) / (t * scale / n);
+      printf "  %-16s %5.1fx the reference decoder (at least 10x): %s\n", f, ratio, (ratio >= 10 ? "met" : "MISSED");
+      if (ratio < 10) exit 1
+    }' || missed=1
+done
+rate=$(cut -f4 "$work/intro.fli.ours" | median)
+awk -v r="$rate" 'BEGIN {
+    printf "  frame bodies of the built-in animation: %.2f GB/s (at least 1 GB/s): %s\n", r / 1e9, (r >= 1e9 ? "met" : "MISSED");
+    if (r < 1e9) exit 1
+  }' || missed=1
+show_unit=$(head -1 "$work/show" | cut -f2)
+show=$(cut -f1 "$work/show" | median)
+awk -v t="$show" -v u="$show_unit" 'BEGIN {
+    ms = (u == "ms") ? t : (u == "us") ? t / 1000 : (u == "ns") ? t / 1e6 : t * 1000;
+    printf "  the whole show headless without stills: %.1f ms (under 15 ms): %s\n", ms, (ms < 15 ? "met" : "MISSED");
+    if (ms >= 15) exit 1
+  }' || missed=1
+[ "$missed" -eq 0 ] && echo "  every target met"
+exit 0

@@ -88,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                       return v;
                     }()},
         DecoderCase{"run_past_the_surface_edge_is_cut", decode_byte_run, 4, 1, 4, 0, 8, 1,
-                    {0, 6, 9}, row_of(4, 0, {9, 9, 9, 9})}),
+                    {0, 6, 9}, row_of(4, 0, {9, 9, 9, 9})},
+        DecoderCase{"literal_past_the_surface_edge_is_cut", decode_byte_run, 4, 1, 4, 0, 6, 1,
+                    {0, 0xFC, 1, 2, 3, 4}, row_of(4, 0, {1, 2})}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 0, 2, 0, /* line 0 */ 2, 4, 0xFC, 3, 0, 1, 8, /* line 1 */ 1, 1, 2, 4, 5},
                     join({row_of(4, 0, {3, 3}), row_of(1, 1, {4, 5})})},
         DecoderCase{"data_ending_inside_a_literal_draws_what_is_there", decode_delta_fli, 8, 1, 0,
-                    0, 8, 1, {0, 0, 1, 0, 1, 1, 4, 6, 7}, row_of(1, 0, {6, 7})}),
+                    0, 8, 1, {0, 0, 1, 0, 1, 1, 4, 6, 7}, row_of(1, 0, {6, 7})},
+        DecoderCase{"run_without_its_value_draws_nothing", decode_delta_fli, 8, 1, 0, 0, 8, 1,
+                    {0, 0, 1, 0, 2, 0, 0xFF, 4, 2, 0xFD}, row_of(0, 0, {4})},
+        DecoderCase{"literal_across_the_right_edge_keeps_what_fits", decode_delta_fli, 8, 1, 0, 0,
+                    6, 1, {0, 0, 1, 0, 2, 4, 3, 7, 8, 9, 0, 0xFF, 5}, row_of(4, 0, {7, 8})}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,7 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecoderCase{"literal_words_cut_by_the_data", decode_delta_flc, 8, 1, 0, 0, 8, 1,
                     with_word(with_word({}, 1), 1, {0, 2, 1, 2, 3}), row_of(0, 0, {1, 2, 3})},
         DecoderCase{"replicated_word_across_the_right_edge", decode_delta_flc, 8, 1, 0, 0, 5, 1,
-                    with_word(with_word({}, 1), 1, {2, 0xFE, 1, 2}), row_of(2, 0, {1, 2, 1})}),
+                    with_word(with_word({}, 1), 1, {2, 0xFE, 1, 2}), row_of(2, 0, {1, 2, 1})},
+        DecoderCase{"literal_words_across_the_right_edge", decode_delta_flc, 8, 1, 0, 0, 5, 1,
+                    with_word(with_word({}, 1), 2, {0, 1, 6, 6, 0, 2, 1, 2, 3, 4}),
+                    row_of(0, 0, {6, 6, 1, 2, 3})},
+        DecoderCase{"replicated_word_cut_by_the_data_draws_nothing", decode_delta_flc, 8, 1, 0, 0,
+                    8, 1, with_word(with_word({}, 1), 2, {0, 1, 6, 6, 0, 0xFE, 5}),
+                    row_of(0, 0, {6, 6})}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
