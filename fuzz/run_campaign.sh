@@ -3,8 +3,10 @@
 # inputs going into a working corpus beside the seed corpus, findings into the run's findings/.
 # At the end it prints the executions of every job and their sum for each target.
 #
-#   fuzz/run_campaign.sh BUILD_DIR SECONDS TARGET:JOBS...
-#   e.g. fuzz/run_campaign.sh build-fuzz 3600 fuzz_pack:3 fuzz_png:2
+#   fuzz/run_campaign.sh BUILD_DIR SECONDS TARGET:JOBS[:RUNS]...
+#   e.g. fuzz/run_campaign.sh build-fuzz 3600 fuzz_pack:3 fuzz_png:2:50000000
+#
+# Each job fuzzes for SECONDS, or until it has run RUNS inputs when that comes first.
 #
 # BUILD_DIR is configured with clang and the sanitizers when it does not exist yet. The working
 # corpora stay in BUILD_DIR/fuzz/campaign/TARGET/corpus, so a later campaign starts from them.
@@ -13,7 +15,7 @@
 set -euo pipefail
 
 if [ $# -lt 3 ]; then
-  echo "usage: $0 BUILD_DIR SECONDS TARGET:JOBS..." >&2
+  echo "usage: $0 BUILD_DIR SECONDS TARGET:JOBS[:RUNS]..." >&2
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,15 +27,18 @@ shift 2
 . "$here/targets.sh"
 
 targets=()
-declare -A jobs
+declare -A jobs runs
 for spec in "$@"; do
   target=${spec%%:*}
-  if [ -z "${FUZZ_MAX_LEN[$target]:-}" ] || [[ ! "${spec#*:}" =~ ^[1-9][0-9]*$ ]]; then
-    echo "$0: '$spec': want TARGET:JOBS with one of: ${FUZZ_TARGETS[*]}" >&2
+  if [ -z "${FUZZ_MAX_LEN[$target]:-}" ] || [[ ! "${spec#*:}" =~ ^[1-9][0-9]*(:[1-9][0-9]*)?$ ]]; then
+    echo "$0: '$spec': want TARGET:JOBS[:RUNS] with one of: ${FUZZ_TARGETS[*]}" >&2
     exit 2
   fi
   targets+=("$target")
-  jobs[$target]=${spec#*:}
+  counts=${spec#*:}
+  jobs[$target]=${counts%%:*}
+  runs[$target]=-1  # libFuzzer's "no limit"
+  if [[ "$counts" == *:* ]]; then runs[$target]=${counts#*:}; fi
 done
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -53,7 +58,7 @@ run_target() {
   local dir=$campaign/$target
   mkdir -p "$dir/corpus" "$dir/$run/findings"
   (cd "$dir/$run" && "$build/fuzz/$target" -jobs="${jobs[$target]}" -workers="${jobs[$target]}" \
-      -max_total_time="$seconds" -max_len="${FUZZ_MAX_LEN[$target]}" -timeout=1 \
+      -max_total_time="$seconds" -runs="${runs[$target]}" -max_len="${FUZZ_MAX_LEN[$target]}" -timeout=1 \
       -malloc_limit_mb=256 -rss_limit_mb=2048 -print_final_stats=1 ${FUZZ_FLAGS[$target]:-} \
       -artifact_prefix="$dir/$run/findings/" "$dir/corpus" "$build/fuzz/corpus/$target" \
       > "$dir/$run/driver.log" 2>&1) &
@@ -67,10 +72,10 @@ status=0
 for target in "${targets[@]}"; do
   total=0
   for log in "$campaign/$target/$run"/fuzz-*.log; do
-    runs=$(grep -a 'stat::number_of_executed_units' "$log" | tail -1 | awk '{print $2}')
-    runs=${runs:-0}
-    echo "$target $(basename "$log"): $runs executions; $(grep -a -E '^#[0-9]+' "$log" | tail -1)"
-    total=$((total + runs))
+    executed=$(grep -a 'stat::number_of_executed_units' "$log" | tail -1 | awk '{print $2}')
+    executed=${executed:-0}
+    echo "$target $(basename "$log"): $executed executions; $(grep -a -E '^#[0-9]+' "$log" | tail -1)"
+    total=$((total + executed))
   done
   findings=$(find "$campaign/$target/$run/findings" -type f | wc -l)
   failed=$(grep -c -E 'exited with exit code [1-9]' "$campaign/$target/$run/driver.log" || true)
