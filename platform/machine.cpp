@@ -8,6 +8,7 @@
 
 #include "platform/program_globals.h"
 #include "platform/program_path.h"
+#include "platform/real_time.h"
 
 namespace {
 Machine* g_current = nullptr;
@@ -16,6 +17,7 @@ Machine* g_current = nullptr;
 MachineConfig default_machine_config() {
   MachineConfig config{};
   config.real_clock = false;
+  config.host_clock = steady_host_clock();
   // 09:00:00 in the morning, far from midnight.
   config.start_ticks = 9u * 65543u;
   config.memory_bytes = 0;
@@ -45,6 +47,7 @@ void install_devices(Machine& machine, const MachineConfig& config) {
 Machine* create_machine(const MachineConfig& config) {
   Machine* machine = new Machine();
   machine->clock.real = config.real_clock;
+  machine->clock.host = config.host_clock.now_ns != nullptr ? config.host_clock : steady_host_clock();
   machine->program_path = config.program_path.empty() ? running_program_path() : config.program_path;
   install_devices(*machine, config);
   reset_machine(*machine);

@@ -64,6 +64,7 @@ struct Machine {
 
 struct MachineConfig {
   bool real_clock;
+  HostClock host_clock;   // what a real clock follows: the host's steady clock
   uint32_t start_ticks;   // BIOS tick count at power on
   uint64_t memory_bytes;  // what DOS can hand out; 0 = 640 KiB
   bool refuses_mode_13h;

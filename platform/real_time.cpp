@@ -15,3 +15,12 @@ void sleep_until_ns(int64_t wake_ns) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
   }
 }
+
+namespace {
+
+int64_t steady_now(void*) { return steady_now_ns(); }
+void steady_sleep_until(void*, int64_t wake_ns) { sleep_until_ns(wake_ns); }
+
+}  // namespace
+
+HostClock steady_host_clock() { return HostClock{nullptr, steady_now, steady_sleep_until}; }

@@ -63,7 +63,17 @@ void add_timed_source(Machine& machine, const MachineTime* next_time,
 
 void clock_reset(Machine& machine) {
   machine.clock.now = 0;
-  machine.clock.real_start_ns = steady_now_ns();
+  machine.clock.real_start_ns = host_now_ns(machine);
+}
+
+int64_t host_now_ns(const Machine& machine) {
+  const HostClock& host = machine.clock.host;
+  return host.now_ns(host.state);
+}
+
+void host_sleep_until_ns(const Machine& machine, int64_t wake_ns) {
+  const HostClock& host = machine.clock.host;
+  host.sleep_until_ns(host.state, wake_ns);
 }
 
 MachineTime next_timed_event(const Machine& machine) {
@@ -108,13 +118,13 @@ void machine_wait_until(Machine& machine, MachineTime target) {
     MachineTime step = std::min(next_timed_event(machine), target);
     if (machine.clock.real) {
       int64_t wake = real_ns_of(machine, step);
-      if (steady_now_ns() < wake) {
+      if (host_now_ns(machine) < wake) {
         if (machine.frontend.wait_real != nullptr) {
           machine.frontend.wait_real(machine, machine.frontend.state, wake);
         } else {
-          sleep_until_ns(wake);
+          host_sleep_until_ns(machine, wake);
         }
-        if (steady_now_ns() < wake) {
+        if (host_now_ns(machine) < wake) {
           // Woken early by input: take it, then sleep on.
           if (machine.frontend.poll_input != nullptr) {
             machine.frontend.poll_input(machine, machine.frontend.state);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/machine_time.h"
+#include "platform/real_time.h"
 
 struct Machine;
 
@@ -28,6 +29,7 @@ struct ClockState {
   bool real;
   MachineTime now;
   int64_t real_start_ns;
+  HostClock host;  // what a real clock follows
 };
 
 // A row for good: devices add theirs when they are installed, a key script when it is attached.
@@ -35,7 +37,10 @@ void add_timed_source(Machine& machine, const MachineTime* next_time,
                       void (*fire)(Machine& machine, void* state), void* state);
 // Machine time back to 0; on a real clock, 0 is now.
 void clock_reset(Machine& machine);
-// On a real clock: the host's steady time (steady_now_ns) at which machine time reaches `t`.
+// The host's time, and a sleep on it, as the machine's host clock gives them.
+int64_t host_now_ns(const Machine& machine);
+void host_sleep_until_ns(const Machine& machine, int64_t wake_ns);
+// On a real clock: the host's time (host_now_ns) at which machine time reaches `t`.
 int64_t real_ns_of(const Machine& machine, MachineTime t);
 // The next moment anything can change by itself: what a blocked key wait sleeps towards.
 MachineTime next_timed_event(const Machine& machine);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/frontends/terminal_keys.h"
-#include "platform/real_time.h"
+#include "platform/scheduler.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ void decode_input(Machine& machine, TerminalFrontend& t, int64_t now_ns) {
 }
 
 void read_input(Machine& machine, TerminalFrontend& t) {
-  int64_t now = steady_now_ns();
+  int64_t now = host_now_ns(machine);
   while (!t.input_closed) {
     if (t.input_count == sizeof t.input) {
       // A sequence this long is junk: drop it whole.
@@ -134,7 +134,7 @@ void on_retrace(Machine& machine, void* state) {
     t.have_state = true;
     t.dirty = true;
   }
-  int64_t now_ns = steady_now_ns();
+  int64_t now_ns = host_now_ns(machine);
   if (t.dirty && now_ns - t.last_paint_ns >= PAINT_INTERVAL_NS) {
     paint(t);
     t.last_paint_ns = now_ns;
@@ -147,24 +147,34 @@ void poll_input(Machine& machine, void* state) {
   read_input(machine, t);
 }
 
+int wait_in_ppoll(Machine& machine, pollfd* fds, nfds_t count, int64_t wake_ns) {
+  int64_t left = std::max<int64_t>(0, wake_ns - host_now_ns(machine));
+  timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+  return ppoll(fds, count, &timeout, nullptr);
+}
+
+// Whole milliseconds, as the plain run sleeps: the program's tight polls would otherwise wake
+// the process several thousand times a second. The host time a wait towards `deadline_ns` ends.
+int64_t grain_end(int64_t now_ns, int64_t deadline_ns) {
+  const int64_t left = std::max<int64_t>(0, deadline_ns - now_ns);
+  return now_ns + (left + WAIT_GRAIN_NS - 1) / WAIT_GRAIN_NS * WAIT_GRAIN_NS;
+}
+
 // A short wait (the program polling the clock or the keyboard in a loop) just sleeps: input is
 // taken at the next retrace anyway, and asking the terminal each time would cost more than the
-// whole rest of the run. A longer one also ends when a key or a signal comes.
-void wait_until(Machine& machine, TerminalFrontend& t, int64_t wake_ns) {
+// whole rest of the run. A longer one also ends when a key or a signal comes. `exact` keeps a
+// deadline as it is; other waits end on a whole millisecond.
+void wait_until(Machine& machine, TerminalFrontend& t, int64_t wake_ns, bool exact) {
   int64_t deadline = wake_ns;
   if (t.input_count > 0) deadline = std::min(deadline, t.input_since_ns + ESCAPE_TIMEOUT_NS);
-  int64_t now = steady_now_ns();
-  int64_t left = std::max<int64_t>(0, deadline - now);
-  // Whole milliseconds, as the plain run sleeps: the program's tight polls would otherwise wake
-  // the process several thousand times a second.
-  left = (left + WAIT_GRAIN_NS - 1) / WAIT_GRAIN_NS * WAIT_GRAIN_NS;
-  if (left < WATCHED_WAIT_NS) {
-    sleep_until_ns(now + left);
+  const int64_t now = host_now_ns(machine);
+  const int64_t end = exact ? std::max(now, deadline) : grain_end(now, deadline);
+  if (end - now < WATCHED_WAIT_NS) {
+    host_sleep_until_ns(machine, end);
   } else {
     pollfd fds[2] = {{terminal_signal_fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     nfds_t count = t.input_closed ? 1 : 2;
-    timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
-    int ready = ppoll(fds, count, &timeout, nullptr);
+    int ready = t.wait_for_terminal(machine, fds, count, end);
     if (ready > 0 && fds[0].revents != 0) handle_signals(t);
     if (ready > 0 && count == 2) {
       short input = fds[1].revents;
@@ -175,20 +185,24 @@ void wait_until(Machine& machine, TerminalFrontend& t, int64_t wake_ns) {
       }
     }
   }
-  if (t.input_count > 0) decode_input(machine, t, steady_now_ns());
+  if (t.input_count > 0) decode_input(machine, t, host_now_ns(machine));
 }
 
 void wait_real(Machine& machine, void* state, int64_t wake_ns) {
   TerminalFrontend& t = terminal_of(state);
-  const TerminalWaitStep step = plan_terminal_wait(t.dirty, t.last_paint_ns, steady_now_ns(), wake_ns);
+  // The wait would end on the millisecond after `wake_ns`: a paint that falls due before then is
+  // painted at its slot, not late by the rest of that millisecond.
+  const int64_t now = host_now_ns(machine);
+  const TerminalWaitStep step = plan_terminal_wait(t.dirty, t.last_paint_ns, now, grain_end(now, wake_ns));
   if (step.paint) {
-    if (step.until_ns > steady_now_ns()) wait_until(machine, t, step.until_ns);
+    if (step.until_ns > now) wait_until(machine, t, step.until_ns, true);
     // A key that came meanwhile ends the wait; the program looks at it, and waits again.
-    if (steady_now_ns() < step.until_ns) return;
+    const int64_t painted_ns = host_now_ns(machine);
+    if (painted_ns < step.until_ns) return;
     paint(t);
-    t.last_paint_ns = steady_now_ns();
+    t.last_paint_ns = painted_ns;
   }
-  wait_until(machine, t, wake_ns);
+  wait_until(machine, t, wake_ns, false);
 }
 
 }  // namespace
@@ -203,14 +217,15 @@ TerminalWaitStep plan_terminal_wait(bool dirty, int64_t last_paint_ns, int64_t n
 void paint_terminal_now(Machine& machine, TerminalFrontend& terminal) {
   capture_screen_state(machine, machine.retrace.begun, terminal.state);
   terminal.have_state = true;
+  terminal.last_paint_ns = host_now_ns(machine);
   paint(terminal);
-  terminal.last_paint_ns = steady_now_ns();
 }
 
 Frontend terminal_frontend(TerminalFrontend& terminal) {
   terminal.size = terminal_size();
   terminal.painter.colours = terminal_kind(std::getenv("TERM"), std::getenv("COLORTERM")).colours;
   forget_terminal_contents(terminal.painter);
+  terminal.wait_for_terminal = wait_in_ppoll;
   Frontend frontend{};
   frontend.state = &terminal;
   frontend.on_retrace = on_retrace;

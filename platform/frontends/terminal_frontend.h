@@ -2,6 +2,8 @@
 // The terminal as the machine's monitor and keyboard: the picture as character cells (mode 13h
 // as pixels where the terminal draws them), repainted where it changed, at most
 // TERMINAL_PAINTS_PER_SECOND times a second; keys from raw input.
+#include <poll.h>
+
 #include <cstdint>
 #include <string>
 
@@ -34,6 +36,9 @@ struct TerminalFrontend {
   int64_t input_since_ns;  // when the oldest undecoded byte arrived
   bool input_closed;
   std::string out;
+  // Waits until the machine's host clock reads `wake_ns` or one of `fds` is ready, as ppoll
+  // does; terminal_frontend sets ppoll on the terminal, a test a stand-in on its own clock.
+  int (*wait_for_terminal)(Machine& machine, pollfd* fds, nfds_t count, int64_t wake_ns);
 };
 
 // What a wait for the program does first: sleep until `until_ns`, then paint when `paint` says
@@ -45,7 +50,7 @@ struct TerminalWaitStep {
 };
 TerminalWaitStep plan_terminal_wait(bool dirty, int64_t last_paint_ns, int64_t now_ns, int64_t wake_ns);
 
-// Needs an open terminal session.
+// Needs an open terminal session. Time is the machine's host clock (host_now_ns).
 Frontend terminal_frontend(TerminalFrontend& terminal);
 // Paints the machine's screen now, without waiting for a retrace.
 void paint_terminal_now(Machine& machine, TerminalFrontend& terminal);

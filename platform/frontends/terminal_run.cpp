@@ -14,7 +14,7 @@
 #include "platform/frontends/terminal_frontend.h"
 #include "platform/frontends/terminal_session.h"
 #include "platform/program_path.h"
-#include "platform/real_time.h"
+#include "platform/scheduler.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void cell_size_from(const TerminalAnswers& a, const TerminalSize& size, int* wid
 
 // Asks the terminal what it draws and sets the picture up for it; keys typed meanwhile wait in
 // the input for the program.
-void set_up_pixels(TerminalFrontend& t, bool forced, TerminalGraphics forced_kind) {
+void set_up_pixels(const Machine& machine, TerminalFrontend& t, bool forced, TerminalGraphics forced_kind) {
   if (forced && forced_kind == TerminalGraphics::BLOCKS) return;
   bool multiplexer = inside_multiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
   std::string typed;
@@ -48,7 +48,7 @@ void set_up_pixels(TerminalFrontend& t, bool forced, TerminalGraphics forced_kin
   size_t keep = std::min(typed.size(), sizeof t.input);
   std::memcpy(t.input, typed.data(), keep);
   t.input_count = keep;
-  t.input_since_ns = steady_now_ns();
+  t.input_since_ns = host_now_ns(machine);
   int cw = 0, ch = 0;
   cell_size_from(answers, t.size, &cw, &ch);
   TerminalGraphics kind = forced ? forced_kind : choose_terminal_graphics(answers, multiplexer, cw, ch);
@@ -93,7 +93,7 @@ int run_in_terminal(Machine& machine, ProgramEntry entry, int argc, char** argv,
   if (!open_terminal_session()) return -1;
   std::unique_ptr<TerminalFrontend> terminal(new TerminalFrontend());
   machine.frontend = terminal_frontend(*terminal);
-  set_up_pixels(*terminal, forced, forced_kind);
+  set_up_pixels(machine, *terminal, forced, forced_kind);
   paint_terminal_now(machine, *terminal);
   int status = run_machine_program(machine, entry, argc, argv);
   machine.frontend = Frontend{};
