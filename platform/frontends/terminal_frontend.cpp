@@ -22,27 +22,6 @@ bool as_pixels(const TerminalFrontend& t) {
   return t.state.mode == 0x13 && t.pixels.kind != TerminalGraphics::BLOCKS && t.pixels.rect.width > 0;
 }
 
-void paint(TerminalFrontend& t) {
-  t.out.clear();
-  bool pixels = as_pixels(t);
-  if (!pixels && t.pixels.shown) {
-    remove_terminal_pixels(t.pixels, t.out);
-    forget_terminal_contents(t.painter);
-  }
-  if (pixels) {
-    // Black cells around the picture and under it; the picture goes over them.
-    clear_terminal_grid(t.grid, t.size.columns, t.size.rows);
-    t.cursor = TerminalCursor{false, 0, 0};
-  } else {
-    build_terminal_grid(t.state, t.size.columns, t.size.rows, t.size.cell_width, t.size.cell_height,
-                        t.work, t.grid, t.cursor);
-  }
-  paint_terminal(t.painter, t.grid, t.cursor, t.out);
-  if (pixels) paint_terminal_pixels(t.pixels, t.state, t.out);
-  if (!t.out.empty()) write_terminal(t.out);
-  t.dirty = false;
-}
-
 // Everything on the screen is to be painted again, the picture placed anew.
 void start_afresh(TerminalFrontend& t) {
   forget_terminal_contents(t.painter);
@@ -72,6 +51,30 @@ void handle_signals(TerminalFrontend& t) {
   }
   t.size = size;
   start_afresh(t);
+}
+
+// A resize or a continue that came since the last look is taken first: painted over what the
+// terminal no longer shows, the changes alone would leave the rest of the screen blank.
+void paint(TerminalFrontend& t) {
+  if (terminal_signal_pending()) handle_signals(t);
+  t.out.clear();
+  bool pixels = as_pixels(t);
+  if (!pixels && t.pixels.shown) {
+    remove_terminal_pixels(t.pixels, t.out);
+    forget_terminal_contents(t.painter);
+  }
+  if (pixels) {
+    // Black cells around the picture and under it; the picture goes over them.
+    clear_terminal_grid(t.grid, t.size.columns, t.size.rows);
+    t.cursor = TerminalCursor{false, 0, 0};
+  } else {
+    build_terminal_grid(t.state, t.size.columns, t.size.rows, t.size.cell_width, t.size.cell_height,
+                        t.work, t.grid, t.cursor);
+  }
+  paint_terminal(t.painter, t.grid, t.cursor, t.out);
+  if (pixels) paint_terminal_pixels(t.pixels, t.state, t.out);
+  if (!t.out.empty()) write_terminal(t.out);
+  t.dirty = false;
 }
 
 // A cell size the terminal gave after a resize, where it differs from the one the picture is
