@@ -152,6 +152,63 @@ TEST(PackExecutable, WritesAnExecutableLikeTheImage) {
   EXPECT_EQ(report.image_bytes, image.size());
 }
 
+// What the image given to pack is: a bare image, a program packed before (its flic is replaced,
+// so packing it again gives what packing the bare image gives), or an image whose slot points at
+// bytes that are no flic (taken whole).
+struct ImageCase {
+  const char* name;
+  std::vector<uint8_t> (*image)();
+  bool packed;  // the packer takes off what lies behind the bare image
+};
+
+std::vector<uint8_t> bare_image() { return image_with_markers(1); }
+std::vector<uint8_t> packed_program() {
+  std::vector<uint8_t> out;
+  PackReport report;
+  std::vector<uint8_t> other = small_flic();
+  other.resize(other.size() - 16);  // no ring frame: another length than the new flic's
+  pack_bytes(image_with_markers(1), other, out, report);
+  return out;
+}
+std::vector<uint8_t> slot_pointing_at_code() {
+  std::vector<uint8_t> image = image_with_markers(1);
+  const uint32_t into_the_code = 500;
+  for (size_t k = 0; k < 4; ++k) image[1000 + MARKER + k] = static_cast<uint8_t>(into_the_code >> (8 * k));
+  return image;
+}
+
+class PackImage : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(PackImage, AProgramPackedBeforeHasItsFlicReplaced) {
+  const ImageCase& c = GetParam();
+  TempDir dir;
+  const std::vector<uint8_t> image = c.image();
+  const std::vector<uint8_t> flic = small_flic();
+  ASSERT_EQ(write_file_replacing(dir.file("image"), image, 0755), 0);
+  ASSERT_EQ(write_file_replacing(dir.file("intro.fli"), flic, 0644), 0);
+  PackReport report;
+  ASSERT_EQ(pack_executable(dir.file("image"), dir.file("intro.fli"), dir.file("out"), &report), 0);
+  const size_t replaced = c.packed ? image.size() - bare_image().size() : 0;
+  if (c.packed) {
+    EXPECT_GT(replaced, 0u) << "a packed program has a flic behind it";
+  }
+  EXPECT_EQ(report.replaced_bytes, replaced);
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(read_whole_file(dir.file("out"), out));
+  const std::vector<uint8_t> kept(image.begin(), image.end() - static_cast<long>(replaced));
+  std::vector<uint8_t> expected;
+  PackReport expected_report;
+  ASSERT_GE(pack_bytes(kept, flic, expected, expected_report), 0);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(u32_at(out, 1000 + MARKER), kept.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, PackImage,
+    ::testing::Values(ImageCase{"bare_image", bare_image, false}, ImageCase{"packed_program", packed_program, true},
+                      ImageCase{"slot_pointing_at_code", slot_pointing_at_code, false}),
+    [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
+
 TEST(PackExecutable, FailureLeavesNoOutputAndKeepsAnOldOne) {
   TempDir dir;
   ASSERT_EQ(write_file_replacing(dir.file("image"), image_with_markers(2), 0755), 0);

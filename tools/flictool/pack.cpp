@@ -18,6 +18,8 @@ const char USAGE[] =
     "\n"
     "Writes OUT: the program IMAGE with FLIC appended, and the image's length patched\n"
     "into its animation-offset slot (found by its marker, which must occur once).\n"
+    "IMAGE may be a program with a flic behind it already (the installed glimmerhold, an\n"
+    "intro packed before): FLIC takes the place of that flic.\n"
     "A wrong size field in the flic's header is corrected in the copy, with a note.\n"
     "OUT gets IMAGE's permissions and is replaced only once it is complete.\n"
     "\n"

@@ -100,6 +100,14 @@ ResultCode pack_executable(const std::string& image_path, const std::string& fli
     r.error_number = errno;
     return PACK_READ_FAILED;
   }
+  // Where the slot already points at a flic, the image ends there: the build and every pack
+  // put the flic straight behind the image.
+  const uint32_t packed_at = locate_flic(image.data(), image.size());
+  const SlotSearch slot = find_animation_slot(image.data(), image.size());
+  if (packed_at > 0 && slot.found == SlotFound::ONE && packed_at >= slot.offset + sizeof(AnimationOffsetSlot)) {
+    r.replaced_bytes = static_cast<uint32_t>(image.size() - packed_at);
+    image.resize(packed_at);
+  }
   std::vector<uint8_t> out;
   ResultCode result = pack_bytes(std::move(image), std::move(flic), out, r);
   if (result < 0) return result;

@@ -14,6 +14,7 @@ struct PackReport {
   uint32_t slot_offset = 0;     // file offset of the 4 bytes that were patched
   uint32_t old_size_field = 0;  // what the flic's header said, when it was corrected
   uint32_t bad_frame = 0;       // the record (1 = frame 1) that is cut short or bad
+  uint32_t replaced_bytes = 0;  // of the flic that a packed program given as the image had
   std::string failed_path;      // the file a read or write failure concerns
   int error_number = 0;         // the system's reason for that failure
 };
@@ -24,7 +25,9 @@ struct PackReport {
 ResultCode pack_bytes(std::vector<uint8_t> image, std::vector<uint8_t> flic,
                       std::vector<uint8_t>& out, PackReport& report);
 
-// The same with files. OUT is written whole or not at all and gets the image's permissions.
+// The same with files. OUT is written whole or not at all and gets the image's permissions. An
+// image that is itself a packed program (an installed glimmerhold, an intro made before) is taken
+// without the flic behind it, which the new one replaces.
 ResultCode pack_executable(const std::string& image_path, const std::string& flic_path,
                            const std::string& out_path, PackReport* report = nullptr);
 

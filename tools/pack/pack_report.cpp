@@ -21,8 +21,12 @@ int print_pack_result(const char* program, const char* out_path, ResultCode resu
                  program, report.old_size_field, report.flic_bytes, out_path);
   }
   if (verbose) {
-    std::printf("%s: image %u bytes, flic %u bytes at offset %u\n", out_path, report.image_bytes,
+    std::printf("%s: image %u bytes, flic %u bytes at offset %u", out_path, report.image_bytes,
                 report.flic_bytes, report.image_bytes);
+    if (report.replaced_bytes > 0) {
+      std::printf(" (in place of the %u-byte flic the image had behind it)", report.replaced_bytes);
+    }
+    std::printf("\n");
   }
   return 0;
 }
