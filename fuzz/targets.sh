@@ -12,6 +12,7 @@ declare -A FUZZ_MAX_LEN=(
   [fuzz_gif]=4096
   [fuzz_video]=16384
   [fuzz_command_line]=512
+  [fuzz_terminal_input]=256
 )
 # Flags some targets need besides the common ones: the command-line parser prints a usage line
 # for nearly every input, which only fills the logs (libFuzzer keeps its own and the
@@ -20,4 +21,5 @@ declare -A FUZZ_FLAGS=(
   [fuzz_command_line]=-close_fd_mask=3
 )
 # In the order they are built and run.
-FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_flic_reader fuzz_pack fuzz_png fuzz_key_spec fuzz_gif fuzz_video fuzz_command_line)
+FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_flic_reader fuzz_pack fuzz_png fuzz_key_spec fuzz_gif fuzz_video fuzz_command_line
+              fuzz_terminal_input)

@@ -7,7 +7,8 @@
 // (fuzz_flic_reader); GIF animations with every disposal, transparency, local colour maps,
 // interlacing and a frame reaching past the screen (fuzz_gif); short videos in the containers
 // the recorder's video writer can make (fuzz_video); key specs for capture (fuzz_key_spec); and
-// command lines (fuzz_command_line). Exits non-zero when a file cannot be written.
+// command lines (fuzz_command_line); what terminals send (fuzz_terminal_input). Exits non-zero
+// when a file cannot be written.
 #include <gif_lib.h>
 #include <png.h>
 
@@ -515,6 +516,24 @@ bool write_command_line_seeds(const std::string& dir) {
   return true;
 }
 
+// ---- what terminals send: the answers of a kitty, a sixel and a plain terminal to the start-up
+// queries, with keys typed among them, and keys alone (the first byte is where the target cuts)
+
+bool write_terminal_seeds(const std::string& dir) {
+  const std::string seeds[] = {
+      std::string("\x05") + "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[4;800;1000t\x1b[?62;22c",
+      std::string("\x09") + "\x1b[6;18;9t\x1b[?1;0;1024S\x1b[?2;0;1333;1000Sx\x1b[?64;4;22c",
+      std::string("\x03") + "a\x1b[?1;2c\x1b[A",
+      std::string("\x00") + "\x1b[1;5A\x1b[15~\x1bOP\x1b[3;2~\xc3\xa9\r\x1b",
+      std::string("\x07") + "\x1bP1$r0m\x1b\\\x1b[?2026;2$y\x1b[<0;10;5M q",
+  };
+  int n = 0;
+  for (const std::string& seed : seeds) {
+    if (!write_file(dir + "/input" + std::to_string(n++), Bytes(seed.begin(), seed.end()))) return false;
+  }
+  return true;
+}
+
 bool write_key_seeds(const std::string& dir) {
   const char* specs[] = {
       "prompt:space", "1500:esc",  "0:enter",     "2.5:a",        "1e3:F12",
@@ -538,7 +557,8 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   if (!write_png_seeds(root + "/fuzz_png") || !write_pack_seeds(root + "/fuzz_pack") ||
-      !write_key_seeds(root + "/fuzz_key_spec") || !write_command_line_seeds(root + "/fuzz_command_line") || !write_reader_seeds(root + "/fuzz_flic_reader") ||
+      !write_key_seeds(root + "/fuzz_key_spec") || !write_command_line_seeds(root + "/fuzz_command_line") ||
+      !write_terminal_seeds(root + "/fuzz_terminal_input") || !write_reader_seeds(root + "/fuzz_flic_reader") ||
       !write_gif_seeds(root + "/fuzz_gif") || !write_video_seeds(root + "/fuzz_video")) {
     std::fprintf(stderr, "%s: cannot write the seed corpora under %s\n", argv[0], argv[1]);
     return 1;
