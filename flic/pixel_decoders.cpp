@@ -124,36 +124,40 @@ static_assert(RUN_BLOCKS * STORE_BLOCK <= 128);
 
 static void store_block(uint8_t* target, uint64_t pattern) { store_16(target, pattern); }
 
-static int byte_run_packets_buffered(Cursor& c, uint8_t* line, int16_t width) {
+// The cursor lives in a local while the stores run, as in the delta loops below.
+static int byte_run_packets_buffered(Cursor& cursor, uint8_t* line, int16_t width) {
+  const uint8_t* at = cursor.at;
+  const uint8_t* const stop = cursor.stop;
   int x = 0;
-  while (x < width && bytes_left(c) >= 2) {
-    const int count = signed_count(c.at[0]);
+  while (x < width && stop - at >= 2) {
+    const int count = signed_count(at[0]);
     if (count >= 0) {
-      const uint64_t pattern = c.at[1] * BYTES_OF_ONE;
+      const uint64_t pattern = at[1] * BYTES_OF_ONE;
       // What lies past the run is overwritten by the next packet or never copied.
-      for (int at = 0; at < RUN_BLOCKS * STORE_BLOCK; at += STORE_BLOCK) {
-        store_block(line + x + at, pattern);
+      for (int block = 0; block < RUN_BLOCKS * STORE_BLOCK; block += STORE_BLOCK) {
+        store_block(line + x + block, pattern);
       }
-      for (int at = RUN_BLOCKS * STORE_BLOCK; at < count; at += STORE_BLOCK) {
-        store_block(line + x + at, pattern);
+      for (int block = RUN_BLOCKS * STORE_BLOCK; block < count; block += STORE_BLOCK) {
+        store_block(line + x + block, pattern);
       }
-      c.at += 2;
+      at += 2;
       x += count;
     } else {
       const int length = -count;
-      const int source_bytes = static_cast<int>(bytes_left(c)) - 1;
+      const int source_bytes = static_cast<int>(stop - at) - 1;
       if (source_bytes < length) break;
       if (source_bytes >= length + STORE_BLOCK) {
-        for (int at = 0; at < length; at += STORE_BLOCK) {
-          std::memcpy(line + x + at, c.at + 1 + at, STORE_BLOCK);
+        for (int block = 0; block < length; block += STORE_BLOCK) {
+          std::memcpy(line + x + block, at + 1 + block, STORE_BLOCK);
         }
       } else {
-        copy_bytes(line + x, c.at + 1, static_cast<uint32_t>(length));
+        copy_bytes(line + x, at + 1, static_cast<uint32_t>(length));
       }
-      c.at += 1 + length;
+      at += 1 + length;
       x += length;
     }
   }
+  cursor.at = at;
   return x;
 }
 
