@@ -27,6 +27,10 @@ void fail(HeadlessRecorder& recorder, Machine* machine, const std::string& path,
   if (machine != nullptr) machine->quit_requested = true;
 }
 
+const std::string& wav_name(const RecorderOptions& options) {
+  return options.wav_name.empty() ? options.wav_path : options.wav_name;
+}
+
 void fail_errno(HeadlessRecorder& recorder, Machine* machine, const std::string& path, int error) {
   fail(recorder, machine, path, std::strerror(error != 0 ? error : EIO));
 }
@@ -236,7 +240,7 @@ void on_retrace(Machine& machine, void* state) {
 void on_sound_sample(Machine& machine, void* state, MachineTime, uint8_t sample, bool) {
   HeadlessRecorder& recorder = recorder_of(state);
   write_wav_sample(recorder.wav, sample);
-  if (recorder.wav.failed) fail_errno(recorder, &machine, recorder.options.wav_path, errno);
+  if (recorder.wav.failed) fail_errno(recorder, &machine, wav_name(recorder.options), errno);
 }
 
 // Everything the recording made goes again: files first, then the folders it made (only when
@@ -278,7 +282,7 @@ bool open_headless_recorder(HeadlessRecorder& recorder, const RecorderOptions& o
   if (ok && !options.wav_path.empty()) {
     ok = open_wav_writer(recorder.wav, options.wav_path, options.wav_rate_hz);
     if (!ok) {
-      fail_errno(recorder, nullptr, options.wav_path, errno);
+      fail_errno(recorder, nullptr, wav_name(options), errno);
     } else {
       recorder.made_files.push_back(options.wav_path);
     }
@@ -309,7 +313,7 @@ bool close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine)
     recorder.stills.reset();
   }
   // A run that the host's memory ended is no whole recording: it goes like one that failed a write.
-  if (machine.host_out_of_memory) fail_errno(recorder, nullptr, dir.empty() ? recorder.options.wav_path : dir, ENOMEM);
+  if (machine.host_out_of_memory) fail_errno(recorder, nullptr, dir.empty() ? wav_name(recorder.options) : dir, ENOMEM);
   if (!dir.empty() && recorder.failure.empty()) {
     std::string screen = text_screen_utf8(machine);
     std::string path = join(dir, "screen.txt");
@@ -332,7 +336,7 @@ bool close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine)
   }
   if (recorder.wav.file != nullptr) {
     errno = 0;
-    if (!close_wav_writer(recorder.wav)) fail_errno(recorder, nullptr, recorder.options.wav_path, errno);
+    if (!close_wav_writer(recorder.wav)) fail_errno(recorder, nullptr, wav_name(recorder.options), errno);
   }
   if (recorder.failure.empty()) return true;
   report_failure(recorder);

@@ -35,6 +35,7 @@ struct RecorderOptions {
   bool stills;             // a PNG of every changed picture in output_dir/stills/
   VideoSink video;         // `picture` null = no video
   std::string wav_path;    // the Sound Blaster's direct-output bytes as a WAV; empty = none
+  std::string wav_name;    // what messages call it: the file a temporary wav_path becomes; empty = wav_path
   uint32_t wav_rate_hz;    // the rate the WAV header names
 };
 

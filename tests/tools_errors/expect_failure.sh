@@ -3,10 +3,10 @@
 # standard error, matching REGEX, and leave no output behind: each --absent path must not exist
 # afterwards (it is removed first), each --kept file must be unchanged, each --size file must hold
 # exactly that many bytes (it is removed first too). --status N asks for that exit status exactly
-# (2 for a usage error).
+# (2 for a usage error). --says REGEX asks standard output for a line that matches.
 #
 #   expect_failure.sh REGEX [--status N] [--absent PATH]... [--kept PATH]... [--size PATH BYTES]...
-#                     -- COMMAND ARGS...
+#                     [--says REGEX] -- COMMAND ARGS...
 set -u
 regex=$1
 shift
@@ -14,18 +14,21 @@ absent=""
 kept=""
 sized=""
 want_status=""
+says=""
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case $1 in
     --absent) rm -rf "$2"; absent="$absent $2"; shift 2 ;;
     --kept) kept="$kept $2:$(cksum < "$2" | tr " " _)"; shift 2 ;;
     --size) rm -rf "$2"; sized="$sized $2:$3"; shift 3 ;;
     --status) want_status=$2; shift 2 ;;
+    --says) says=$2; shift 2 ;;
     *) echo "expect_failure.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 shift
 errors=$(mktemp)
-"$@" < /dev/null > /dev/null 2> "$errors"
+output=$(mktemp)
+"$@" < /dev/null > "$output" 2> "$errors"
 status=$?
 fail=0
 if [ "$status" -eq 0 ]; then
@@ -41,6 +44,9 @@ elif ! grep -E -q -e "$regex" "$errors"; then
 else
   echo "message: $(cat "$errors")"
 fi
+if [ -n "$says" ] && ! grep -E -q -e "$says" "$output"; then
+  echo "FAIL: standard output does not say /$says/:"; head -c 2000 "$output"; fail=1
+fi
 for path in $absent; do
   if [ -e "$path" ]; then echo "FAIL: $path was written"; fail=1; fi
 done
@@ -54,5 +60,5 @@ for entry in $kept; do
   path=${entry%%:*}
   if [ "$(cksum < "$path" | tr " " _)" != "${entry#*:}" ]; then echo "FAIL: $path was changed"; fail=1; fi
 done
-rm -f "$errors"
+rm -f "$errors" "$output"
 exit $fail

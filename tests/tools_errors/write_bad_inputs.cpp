@@ -112,6 +112,24 @@ Bytes good_flic() {
   return encode_flic({a, b}, FlicKind::FLI, 7, out) < 0 ? Bytes{} : out;
 }
 
+// A flic of nothing but empty frames (and the ring frame) with the good flic's header made
+// `width` x `height`: a few bytes a frame that ask for a whole picture each.
+Bytes empty_frames_flic(const Bytes& good, uint16_t frames, uint16_t width, uint16_t height) {
+  Bytes out = first(good, 128);
+  auto put_u16 = [&](size_t at, uint16_t v) {
+    out[at] = static_cast<uint8_t>(v);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  put_u16(6, frames);
+  put_u16(8, width);
+  put_u16(10, height);
+  const Bytes empty = {16, 0, 0, 0, 0xFA, 0xF1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (uint32_t n = 0; n <= frames; ++n) out.insert(out.end(), empty.begin(), empty.end());
+  const auto size = static_cast<uint32_t>(out.size());
+  for (int k = 0; k < 4; ++k) out[static_cast<size_t>(k)] = static_cast<uint8_t>(size >> (8 * k));
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +154,8 @@ int main(int argc, char** argv) {
       write_bytes(dir + "/body_cut.fli", first(flic, frame2 + 16 + (frame2_size - 16) / 2)) &&
       write_bytes(dir + "/one_byte_short.fli", first(flic, frame2 + frame2_size - 1)) &&
       write_bytes(dir + "/cut_header.fli", first(flic, 60)) &&
+      write_bytes(dir + "/many_empty.fli", empty_frames_flic(flic, 65535, 320, 200)) &&
+      write_bytes(dir + "/huge_empty.fli", empty_frames_flic(flic, 2, 8192, 8192)) &&
       write_bytes(dir + "/not_a_flic.fli", {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'}) &&
       write_picture(dir + "/frame_8x4.png", 8, 4, 3) &&
       write_picture(dir + "/frame_9x4.png", 9, 4, 3) &&

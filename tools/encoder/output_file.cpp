@@ -37,32 +37,31 @@ ResultCode write_file_replacing(const std::string& path, const std::vector<uint8
   return ENCODE_OK;
 }
 
-// The temporary file goes again unless it became the output, also when the host's memory runs
-// out inside the writer and the command ends through its edge.
-struct TemporaryFile {
-  std::string path;
-  bool kept = false;
-  explicit TemporaryFile(std::string name) : path(std::move(name)) {}
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (!kept && !path.empty()) ::unlink(path.c_str());
-  }
-};
+TemporaryFile::~TemporaryFile() {
+  if (!kept && !path.empty()) ::unlink(path.c_str());
+}
 
-bool write_aside_and_rename(const std::string& path, const std::function<bool(const std::string& temp)>& write) {
+bool create_temporary_beside(TemporaryFile& temp, const std::string& path) {
   std::string name = path + ".partXXXXXX";
-  int fd = ::mkstemp(name.data());
+  const int fd = ::mkstemp(name.data());
   if (fd < 0) return false;
   ::close(fd);
-  TemporaryFile temp(std::move(name));
+  temp.path = std::move(name);
+  temp.kept = false;
   // mkstemp makes the file private; an output gets the usual permissions.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  bool ok = ::chmod(temp.path.c_str(), 0666 & ~mask) == 0 && write(temp.path);
-  ok = ok && ::rename(temp.path.c_str(), path.c_str()) == 0;
-  temp.kept = ok;
-  return ok;
+  return ::chmod(temp.path.c_str(), 0666 & ~mask) == 0;
+}
+
+bool keep_temporary_as(TemporaryFile& temp, const std::string& path) {
+  temp.kept = ::rename(temp.path.c_str(), path.c_str()) == 0;
+  return temp.kept;
+}
+
+bool write_aside_and_rename(const std::string& path, const std::function<bool(const std::string& temp)>& write) {
+  TemporaryFile temp;
+  return create_temporary_beside(temp, path) && write(temp.path) && keep_temporary_as(temp, path);
 }
 
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {

@@ -143,3 +143,50 @@ int out_of_memory_error(const char* program) {
   std::fprintf(stderr, "%s: out of memory\n", program);
   return 1;
 }
+
+bool parse_byte_size(const char* text, uint64_t& bytes) {
+  uint64_t value = 0;
+  const char* at = text;
+  if (*at < '0' || *at > '9') return false;
+  for (; *at >= '0' && *at <= '9'; ++at) {
+    const uint64_t digit = static_cast<uint64_t>(*at - '0');
+    if (value > (UINT64_C(1) << 63) / 10) return false;
+    value = value * 10 + digit;
+  }
+  int shift = 0;
+  switch (*at) {
+    case '\0': break;
+    case 'k': case 'K': shift = 10; break;
+    case 'm': case 'M': shift = 20; break;
+    case 'g': case 'G': shift = 30; break;
+    case 't': case 'T': shift = 40; break;
+    default: return false;
+  }
+  if (*at != '\0') {
+    ++at;
+    if (*at == 'i') ++at;
+    if (*at == 'B') ++at;
+    if (*at != '\0') return false;
+  }
+  if (value > ((UINT64_C(1) << 63) >> shift)) return false;
+  bytes = value << shift;
+  return true;
+}
+
+std::string byte_size_text(uint64_t bytes) {
+  char text[32];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%u bytes", static_cast<unsigned>(bytes));
+    return text;
+  }
+  const char* units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  double value = static_cast<double>(bytes) / 1024.0;
+  int unit = 0;
+  while (value >= 1024.0 && unit < 5) {
+    value /= 1024.0;
+    ++unit;
+  }
+  std::snprintf(text, sizeof text, value < 10.0 ? "%.2f %s" : value < 100.0 ? "%.1f %s" : "%.0f %s", value,
+                units[unit]);
+  return text;
+}

@@ -3,7 +3,9 @@
 // the one-letter forms, unique abbreviations of the long names, and -- before operands that begin
 // with a dash. --help and --version are every command's. A usage error is one line naming the one
 // bad argument, and exit status 2.
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 constexpr int USAGE_STATUS = 2;
@@ -34,6 +36,18 @@ int parse_command_line(CommandLine& line, int argc, char** argv, const std::vect
 
 // Prints "PROGRAM: MESSAGE (see 'PROGRAM --help')" and gives USAGE_STATUS.
 int usage_error(const CommandLine& line, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// What a command writes at most unless --max-output allows more: a flic of a few kilobytes can
+// ask for terabytes of pictures.
+constexpr uint64_t DEFAULT_MAX_OUTPUT_BYTES = uint64_t{1} << 30;
+// From this size on a command says how much it is about to write before it writes it.
+constexpr uint64_t LARGE_OUTPUT_BYTES = uint64_t{64} << 20;
+
+// A size in bytes as given to --max-output: digits with an optional K, M, G or T (powers of 1024;
+// KiB, MB and so on are taken too). False for anything else or more than 2^63.
+bool parse_byte_size(const char* text, uint64_t& bytes);
+// The size for messages, in the same powers of 1024: "74.1 MiB", "4.00 GiB", "512 bytes".
+std::string byte_size_text(uint64_t bytes);
 
 // Prints "PROGRAM: out of memory", for memory the host refused, and gives 1.
 int out_of_memory_error(const char* program);

@@ -1,6 +1,7 @@
 // flictool frames: every frame of a flic decoded onto a picture of the flic's own size, written
 // as PNG files or as raw palette indices with the palette after each frame.
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,7 +21,7 @@
 namespace {
 
 const char USAGE[] =
-    "usage: flictool frames [--raw] [--force] FILE [-o] OUTDIR\n"
+    "usage: flictool frames [--raw] [--force] [--max-output SIZE] FILE [-o] OUTDIR\n"
     "\n"
     "Decodes frames 1 to the header's frame count of FILE in order, starting from an all-zero\n"
     "picture and palette, onto a picture of the flic's own size, and writes each one into OUTDIR\n"
@@ -32,9 +33,15 @@ const char USAGE[] =
     "               height palette indices, row by row, followed by the 768 palette values\n"
     "               (red, green, blue of entries 0..255, each 0..63) after that frame\n"
     "  -f, --force  replace files of those names that are not this command's own output\n"
+    "  --max-output SIZE  write at most SIZE bytes in all (default 1G; K, M, G and T count\n"
+    "               powers of 1024): a raw output larger than that is refused before anything\n"
+    "               is written, and PNG pictures stop at the frame that would pass it\n"
     "\n"
     "Each file is written under a temporary name and renamed once complete; FILE itself is\n"
-    "never replaced.\n"
+    "never replaced. A raw output of 64 MiB or more is announced with its size before it is\n"
+    "written, and refused when the file system has not that much room. A failed write (a\n"
+    "full disk) names the file and the reason, leaves the pictures written before it whole,\n"
+    "and takes away the unfinished one and a folder the command made and left empty.\n"
     "\n"
     "FILE is an FLI or FLC file, or a program image with a flic packed behind it. A frame\n"
     "that the end of the file cuts short is decoded as the player decodes it, with zeros for\n"
@@ -47,19 +54,27 @@ struct FramesOptions {
   const char* outdir = nullptr;
   bool raw = false;
   bool force = false;
+  uint64_t max_output = DEFAULT_MAX_OUTPUT_BYTES;
 };
 
-enum FramesOption { RAW, FORCE, OUTPUT };
+enum FramesOption { RAW, FORCE, OUTPUT, MAX_OUTPUT };
 
 // -1 when the arguments are usable, else the exit status to end with.
 int parse_options(int argc, char** argv, FramesOptions& options) {
   CommandLine line{"flictool frames", USAGE, {}};
   const int parsed = parse_command_line(
-      line, argc, argv, {{"raw", 0, nullptr, RAW}, {"force", 'f', nullptr, FORCE}, {"output", 'o', "OUTDIR", OUTPUT}},
+      line, argc, argv,
+      {{"raw", 0, nullptr, RAW},
+       {"force", 'f', nullptr, FORCE},
+       {"output", 'o', "OUTDIR", OUTPUT},
+       {"max-output", 0, "SIZE", MAX_OUTPUT}},
       [&](int id, const char* value) -> const char* {
         if (id == RAW) options.raw = true;
         if (id == FORCE) options.force = true;
         if (id == OUTPUT) options.outdir = value;
+        if (id == MAX_OUTPUT && !parse_byte_size(value, options.max_output)) {
+          return "want a number of bytes, with K, M, G or T for powers of 1024, as in 4G";
+        }
         return nullptr;
       });
   if (parsed >= 0) return parsed;
@@ -84,16 +99,49 @@ uint8_t eight_bit(uint8_t six_bit) {
   return static_cast<uint8_t>((v << 2) | (v >> 4));
 }
 
-bool write_png_frame(const std::string& outdir, const FlicDecoder& decoder) {
+struct Output {
+  std::string outdir;
+  bool made_outdir = false;  // the command made the folder, and takes it away again if empty
+  TemporaryFile raw_temp;    // the raw frames, renamed to frames.raw at the end
+  FILE* raw = nullptr;
+  bool write_failed = false;
+  uint64_t written = 0;      // bytes of finished output so far
+  uint64_t max_output = 0;
+};
+
+std::string raw_name(const std::string& outdir) { return outdir + "/frames.raw"; }
+
+// The frame as a PNG beside its name, kept only when it fits under the limit with the pictures
+// before it. False with the one line said.
+bool write_png_frame(const FramesOptions& options, const FlicDecoder& decoder, Output& output) {
   std::vector<uint8_t> rgb(decoder.pixels.size() * 3);
   for (size_t i = 0; i < decoder.pixels.size(); ++i) {
     const uint8_t* entry = decoder.palette + decoder.pixels[i] * 3;
     for (int k = 0; k < 3; ++k) rgb[i * 3 + static_cast<size_t>(k)] = eight_bit(entry[k]);
   }
+  const std::string path = png_name(output.outdir, decoder.frames_decoded);
   const DisplaySurface& surface = decoder.surface;
-  return write_aside_and_rename(png_name(outdir, decoder.frames_decoded), [&](const std::string& temp) {
-    return write_png_rgb(temp.c_str(), surface.width, surface.height, rgb.data(), false);
-  });
+  TemporaryFile temp;
+  struct stat written {};
+  if (!create_temporary_beside(temp, path) ||
+      !write_png_rgb(temp.path.c_str(), surface.width, surface.height, rgb.data(), false) ||
+      ::stat(temp.path.c_str(), &written) != 0) {
+    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  const auto bytes = static_cast<uint64_t>(written.st_size);
+  if (output.written + bytes > output.max_output) {
+    std::fprintf(stderr, "flictool frames: %s: frame %u would take the pictures past %s, which --max-output allows (%u written)\n",
+                 options.outdir, decoder.frames_decoded, byte_size_text(output.max_output).c_str(),
+                 decoder.frames_decoded - 1);
+    return false;
+  }
+  if (!keep_temporary_as(temp, path)) {
+    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  output.written += bytes;
+  return true;
 }
 
 bool write_raw_frame(FILE* raw, const FlicDecoder& decoder) {
@@ -101,12 +149,38 @@ bool write_raw_frame(FILE* raw, const FlicDecoder& decoder) {
          std::fwrite(decoder.palette, 1, sizeof decoder.palette, raw) == sizeof decoder.palette;
 }
 
-struct Output {
-  std::string outdir;
-  std::string raw_path;  // the temporary file the raw frames go into, renamed at the end
-  FILE* raw = nullptr;
-  bool write_failed = false;
-};
+uint64_t raw_frame_bytes(const FlicDecoder& decoder) {
+  return uint64_t{decoder.pixels.size()} + sizeof decoder.palette;
+}
+
+// The raw output's size is known before a frame is decoded: more than the limit or than the
+// file system's room is refused before anything is written, and a large one is announced.
+bool raw_size_allowed(const FramesOptions& options, const FlicDecoder& decoder, const std::string& outdir) {
+  const uint32_t frames = decoder.file.reader.header.frames;
+  const uint64_t total = uint64_t{frames} * raw_frame_bytes(decoder);
+  const std::string path = raw_name(outdir);
+  if (total > options.max_output) {
+    std::fprintf(stderr, "flictool frames: %s: %u frames of %dx%d make %s, more than the %s --max-output allows\n",
+                 path.c_str(), frames, decoder.surface.width, decoder.surface.height, byte_size_text(total).c_str(),
+                 byte_size_text(options.max_output).c_str());
+    return false;
+  }
+  struct statvfs disk {};
+  if (::statvfs(outdir.c_str(), &disk) == 0) {
+    const uint64_t room = uint64_t{disk.f_bavail} * disk.f_frsize;
+    if (total > room) {
+      std::fprintf(stderr, "flictool frames: %s: %u frames of %dx%d make %s, and the disk has %s free\n",
+                   path.c_str(), frames, decoder.surface.width, decoder.surface.height,
+                   byte_size_text(total).c_str(), byte_size_text(room).c_str());
+      return false;
+    }
+  }
+  if (total >= LARGE_OUTPUT_BYTES) {
+    std::printf("writing %s to %s\n", byte_size_text(total).c_str(), path.c_str());
+    std::fflush(stdout);
+  }
+  return true;
+}
 
 // Every name the run will write must be free, or one of its own outputs: a PNG for a picture; a
 // frames.raw (which has no mark of its own) that holds whole frames of this flic's size.
@@ -114,9 +188,8 @@ bool outputs_allowed(const FramesOptions& options, const FlicDecoder& decoder) {
   OutputRule rule{"flictool frames", {FileKind::PNG}, "a PNG picture", {options.file}, options.force};
   const std::string outdir = options.outdir;
   if (options.raw) {
-    const std::string path = outdir + "/frames.raw";
-    const DisplaySurface& surface = decoder.surface;
-    const uint64_t frame_bytes = uint64_t{static_cast<uint32_t>(surface.width * surface.height)} + 768;
+    const std::string path = raw_name(outdir);
+    const uint64_t frame_bytes = raw_frame_bytes(decoder);
     std::error_code error;
     const uintmax_t length = std::filesystem::file_size(path, error);
     const bool whole_frames = file_kind(path) == FileKind::OTHER && !error && length % frame_bytes == 0;
@@ -132,20 +205,22 @@ bool outputs_allowed(const FramesOptions& options, const FlicDecoder& decoder) {
 
 bool open_output(const FramesOptions& options, const FlicDecoder& decoder, Output& output) {
   output.outdir = options.outdir;
+  output.max_output = options.max_output;
   std::error_code error;
+  const bool existed = std::filesystem::is_directory(output.outdir, error);
   std::filesystem::create_directories(output.outdir, error);
   if (error) {
     std::fprintf(stderr, "flictool frames: %s: %s\n", options.outdir, error.message().c_str());
     return false;
   }
+  output.made_outdir = !existed;
   if (!outputs_allowed(options, decoder)) return false;
   if (!options.raw) return true;
-  output.raw_path = output.outdir + "/frames.raw.partXXXXXX";
-  const int fd = ::mkstemp(output.raw_path.data());
-  output.raw = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (!raw_size_allowed(options, decoder, output.outdir)) return false;
+  const std::string path = raw_name(output.outdir);
+  output.raw = create_temporary_beside(output.raw_temp, path) ? std::fopen(output.raw_temp.path.c_str(), "wb") : nullptr;
   if (output.raw == nullptr) {
-    std::fprintf(stderr, "flictool frames: %s: %s\n", output.raw_path.c_str(), std::strerror(errno));
-    if (fd >= 0) ::close(fd);
+    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", path.c_str(), std::strerror(errno));
     return false;
   }
   return true;
@@ -164,11 +239,12 @@ int write_frames(const FramesOptions& options, FlicDecoder& decoder, Output& out
       std::fprintf(stderr, "flictool frames: %s: frame %u is cut short by the end of the file: %llu byte%s missing, decoded as zeros as the player reads them\n",
                    options.file, n, static_cast<unsigned long long>(decoder.missing), decoder.missing == 1 ? "" : "s");
     }
-    const bool written = output.raw != nullptr ? write_raw_frame(output.raw, decoder)
-                                               : write_png_frame(output.outdir, decoder);
-    if (!written) {
+    if (output.raw == nullptr) {
+      if (!write_png_frame(options, decoder, output)) return 1;
+    } else if (!write_raw_frame(output.raw, decoder)) {
       output.write_failed = true;
-      std::fprintf(stderr, "flictool frames: %s: cannot write frame %u\n", options.outdir, n);
+      std::fprintf(stderr, "flictool frames: %s: cannot write frame %u: %s\n", raw_name(output.outdir).c_str(), n,
+                   std::strerror(errno));
       return 1;
     }
   }
@@ -177,28 +253,44 @@ int write_frames(const FramesOptions& options, FlicDecoder& decoder, Output& out
   return 0;
 }
 
+// Opens the outputs, writes every frame and puts the raw file in place; the exit status.
+int write_outputs(const FramesOptions& options, FlicDecoder& decoder, Output& output) {
+  if (!open_output(options, decoder, output)) return 1;
+  int status = write_frames(options, decoder, output);
+  if (output.raw == nullptr) return status;
+  // The frames decoded before a bad one are kept; a failed write keeps nothing.
+  const bool closed = std::fclose(output.raw) == 0;
+  output.raw = nullptr;
+  if (!closed && !output.write_failed) {
+    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", raw_name(output.outdir).c_str(), std::strerror(errno));
+    output.write_failed = true;
+    status = 1;
+  }
+  if (!output.write_failed && !keep_temporary_as(output.raw_temp, raw_name(output.outdir))) {
+    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", raw_name(output.outdir).c_str(), std::strerror(errno));
+    status = 1;
+  }
+  return status;
+}
+
 int run_frames(const FramesOptions& options) {
   FlicDecoder decoder{};
   if (open_flic_decoder(decoder, options.file) < 0) {
     std::fprintf(stderr, "flictool frames: %s: %s\n", options.file, flic_fault_text(decoder.file.fault).c_str());
     return 1;
   }
-  Output output;
   int status = 1;
-  const bool opened = open_output(options, decoder, output);
-  if (opened) status = write_frames(options, decoder, output);
-  if (output.raw != nullptr) {
-    // The frames decoded before a bad one are kept; a failed write keeps nothing.
-    bool kept = std::fclose(output.raw) == 0 && !output.write_failed;
-    if (!kept && status == 0) {
-      std::fprintf(stderr, "flictool frames: %s: cannot write frames.raw\n", options.outdir);
-      status = 1;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    kept = kept && ::chmod(output.raw_path.c_str(), 0666 & ~mask) == 0 &&
-           ::rename(output.raw_path.c_str(), (output.outdir + "/frames.raw").c_str()) == 0;
-    if (!kept) ::unlink(output.raw_path.c_str());
+  bool made_outdir = false;
+  {
+    Output output;
+    status = write_outputs(options, decoder, output);
+    made_outdir = output.made_outdir;
+  }
+  // A folder made for outputs that could not be written goes again, once the temporary file in
+  // it has gone.
+  if (status != 0 && made_outdir) {
+    std::error_code error;
+    if (std::filesystem::is_empty(options.outdir, error)) std::filesystem::remove(options.outdir, error);
   }
   close_flic_decoder(decoder);
   return status;

@@ -122,6 +122,7 @@ int run_headless(const SampleArgs& args) {
     ran = true;
     RecorderOptions options{};
     options.wav_path = temp;
+    options.wav_name = args.wav_path;
     options.wav_rate_hz = SAMPLE_RATE_HZ;
     Machine* machine = create_machine(config);
     HeadlessRecorder recorder{};
