@@ -85,4 +85,24 @@ for limit in $limits; do
   limited "$limit" "$flictool" info e.fli
   one_line_or_success "info with $limit bytes" $? || echo "info with $limit bytes: $(cat err.txt)"
 done
+# A flic of two empty 8192x8192 frames (176 bytes) asks for a 64 MiB picture and 192 MiB of RGB
+# for each PNG: running out on the way leaves neither a picture nor the folder made for it.
+{
+  printf '\260\0\0\0\021\257\002\0\0\040\0\040\010\0\0\0\007\0\0\0'
+  head -c 108 /dev/zero
+  for frame in 1 2 3; do printf '\020\0\0\0\372\361\0\0\0\0\0\0\0\0\0\0'; done
+} >huge.fli
+[ "$(wc -c <huge.fli)" = 176 ] || fail "huge.fli is $(wc -c <huge.fli) bytes"
+"$flictool" info huge.fli | grep -q '8192x8192' || fail "huge.fli is not an 8192x8192 flic"
+for limit in 65536 16777216 100663296 268435456; do
+  for raw in "" --raw; do
+    rm -rf huge
+    limited "$limit" "$flictool" frames $raw huge.fli huge
+    if ! one_line_or_success "frames $raw with $limit bytes" $?; then
+      [ ! -e huge ] || fail "frames $raw with $limit bytes: left $(ls -A huge)"
+      echo "frames $raw with $limit bytes: $(cat err.txt), nothing left"
+    fi
+  done
+done
+rm -rf huge
 echo "host memory: all checks passed"

@@ -99,9 +99,23 @@ uint8_t eight_bit(uint8_t six_bit) {
   return static_cast<uint8_t>((v << 2) | (v >> 4));
 }
 
+// The output folder when the command made it: taken away again unless the run succeeded, once
+// it is empty, also when the host's memory runs out on the way and the command ends through its
+// edge. Made before the outputs, so that it goes after them.
+struct MadeFolder {
+  std::string path;  // empty: the folder was there before
+  bool kept = false;
+  MadeFolder() = default;
+  MadeFolder(const MadeFolder&) = delete;
+  MadeFolder& operator=(const MadeFolder&) = delete;
+  ~MadeFolder() {
+    std::error_code error;
+    if (!kept && !path.empty() && std::filesystem::is_empty(path, error)) std::filesystem::remove(path, error);
+  }
+};
+
 struct Output {
   std::string outdir;
-  bool made_outdir = false;  // the command made the folder, and takes it away again if empty
   TemporaryFile raw_temp;    // the raw frames, renamed to frames.raw at the end
   FILE* raw = nullptr;
   bool write_failed = false;
@@ -203,7 +217,7 @@ bool outputs_allowed(const FramesOptions& options, const FlicDecoder& decoder) {
   return true;
 }
 
-bool open_output(const FramesOptions& options, const FlicDecoder& decoder, Output& output) {
+bool open_output(const FramesOptions& options, const FlicDecoder& decoder, MadeFolder& folder, Output& output) {
   output.outdir = options.outdir;
   output.max_output = options.max_output;
   std::error_code error;
@@ -213,7 +227,7 @@ bool open_output(const FramesOptions& options, const FlicDecoder& decoder, Outpu
     std::fprintf(stderr, "flictool frames: %s: %s\n", options.outdir, error.message().c_str());
     return false;
   }
-  output.made_outdir = !existed;
+  if (!existed) folder.path = output.outdir;
   if (!outputs_allowed(options, decoder)) return false;
   if (!options.raw) return true;
   if (!raw_size_allowed(options, decoder, output.outdir)) return false;
@@ -254,8 +268,8 @@ int write_frames(const FramesOptions& options, FlicDecoder& decoder, Output& out
 }
 
 // Opens the outputs, writes every frame and puts the raw file in place; the exit status.
-int write_outputs(const FramesOptions& options, FlicDecoder& decoder, Output& output) {
-  if (!open_output(options, decoder, output)) return 1;
+int write_outputs(const FramesOptions& options, FlicDecoder& decoder, MadeFolder& folder, Output& output) {
+  if (!open_output(options, decoder, folder, output)) return 1;
   int status = write_frames(options, decoder, output);
   if (output.raw == nullptr) return status;
   // The frames decoded before a bad one are kept; a failed write keeps nothing.
@@ -280,17 +294,11 @@ int run_frames(const FramesOptions& options) {
     return 1;
   }
   int status = 1;
-  bool made_outdir = false;
   {
+    MadeFolder folder;
     Output output;
-    status = write_outputs(options, decoder, output);
-    made_outdir = output.made_outdir;
-  }
-  // A folder made for outputs that could not be written goes again, once the temporary file in
-  // it has gone.
-  if (status != 0 && made_outdir) {
-    std::error_code error;
-    if (std::filesystem::is_empty(options.outdir, error)) std::filesystem::remove(options.outdir, error);
+    status = write_outputs(options, decoder, folder, output);
+    folder.kept = status == 0;
   }
   close_flic_decoder(decoder);
   return status;
