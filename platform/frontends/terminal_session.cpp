@@ -30,8 +30,12 @@ constexpr size_t LEAVE_EXTRA_BYTES = 128;
 char g_leave_extra[LEAVE_EXTRA_BYTES];
 volatile sig_atomic_t g_leave_extra_size = 0;
 
-const int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the process, but for the two that profilers and
+// timing tools take for themselves (SIGPROF, SIGVTALRM): a crash, or the exceeded CPU and file
+// size limits, ends it with a core dump as before; the others as before too, only with the
+// terminal put back first.
+const int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE};
 const int STOP_SIGNALS[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Everything a signal handler touches: set up before the handlers go in.

@@ -6,8 +6,10 @@
 # the terminal reads nothing for a while (stalled: the program waits in the middle of writing a
 # picture), or at the prompt it ends the animation with x and runs to its end, or gets a signal
 # from outside:
-#   a signal that ends it (INT, TERM, HUP, QUIT): the status of that signal;
-#   a crash (SEGV, ABRT, BUS, FPE, ILL): the status of that signal, or a sanitizer's report;
+#   a signal that ends it (INT, TERM, HUP, QUIT, ALRM, USR1, USR2, PIPE): the status of that
+#   signal;
+#   a crash or an exceeded limit (SEGV, ABRT, BUS, FPE, ILL, TRAP, SYS, XCPU, XFSZ): the status
+#   of that signal, or a sanitizer's report;
 #   a stop (TSTP, TTIN, TTOU), then a continue into the foreground, then TERM: while stopped the
 #   terminal has its settings back; after the continue the screen is taken again and the
 #   picture (or the text screen) sent again whole before anything else of it, and nothing of a
@@ -36,6 +38,14 @@ sixel_abrt         | sixel    | animation | ABRT         | 134
 sixel_bus          | sixel    | animation | BUS          | 135
 sixel_fpe          | sixel    | animation | FPE          | 136
 sixel_ill          | sixel    | animation | ILL          | 132
+sixel_trap         | sixel    | animation | TRAP         | 133
+sixel_sys          | sixel    | animation | SYS          | 159
+sixel_xcpu         | sixel    | animation | XCPU         | 152
+sixel_xfsz         | sixel    | animation | XFSZ         | 153
+sixel_alrm         | sixel    | animation | ALRM         | 142
+sixel_usr1         | sixel    | animation | USR1         | 138
+sixel_usr2         | sixel    | animation | USR2         | 140
+sixel_pipe         | sixel    | animation | PIPE         | 141
 sixel_tstp         | sixel    | animation | TSTP         | 143
 sixel_ttin         | sixel    | animation | TTIN         | 143
 sixel_ttou         | sixel    | animation | TTOU         | 143
