@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -66,8 +67,18 @@ bool write_aside_and_rename(const std::string& path, const std::function<bool(co
 
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
   bytes.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
+  // Opened without blocking, so that a FIFO without a writer is refused instead of waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat about {};
+  const bool known = ::fstat(fd, &about) == 0;
+  std::FILE* f = known && S_ISREG(about.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+  if (f == nullptr) {
+    const int why = !known || S_ISREG(about.st_mode) ? errno : S_ISDIR(about.st_mode) ? EISDIR : 0;
+    ::close(fd);
+    errno = why;
+    return false;
+  }
   uint8_t buffer[65536];
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
@@ -77,3 +88,5 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
   errno = why;
   return ok;
 }
+
+const char* read_failure_text(int error) { return error == 0 ? "not a regular file" : std::strerror(error); }

@@ -33,5 +33,8 @@ bool keep_temporary_as(TemporaryFile& temp, const std::string& path);
 // `path` to write, and on its success that file becomes `path`. A failure leaves `path` as it was.
 bool write_aside_and_rename(const std::string& path, const std::function<bool(const std::string& temp)>& write);
 
-// Reads a whole file. Returns false when it cannot be opened or read, errno saying why.
+// Reads a whole file. Returns false when it cannot be opened or read, errno saying why; a FIFO,
+// a device or a socket is refused at once with errno 0, which read_failure_text words.
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes);
+// The reason for a failed read_whole_file: the system's text, or "not a regular file".
+const char* read_failure_text(int error);

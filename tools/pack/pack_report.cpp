@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/encoder/output_file.h"
+
 int print_pack_result(const char* program, const char* out_path, ResultCode result,
                       const PackReport& report, bool verbose) {
   if (result < 0) {
     if (!report.failed_path.empty()) {
       std::fprintf(stderr, "%s: %s: %s (%s)\n", program, report.failed_path.c_str(),
-                   pack_result_text(result), std::strerror(report.error_number));
+                   pack_result_text(result), read_failure_text(report.error_number));
     } else if (report.bad_frame != 0) {
       std::fprintf(stderr, "%s: frame %u: %s\n", program, report.bad_frame, pack_result_text(result));
     } else {
