@@ -471,8 +471,9 @@ bool write_reader_seeds(const std::string& dir) {
       return false;
     }
   }
-  // The faults both readers must name alike: a body the file cuts short, a record without the
-  // frame magic, a header cut short, and a size no surface is made for.
+  // What both readers must take alike: a body the file cuts short (read with zeros for its
+  // missing bytes), and the faults they must name alike: a record without the frame magic, a
+  // header cut short, and a size no surface is made for.
   const Bytes cut_in_body(flc.begin(), flc.end() - 5);
   const Bytes cut_in_header(fli.begin(), fli.begin() + 100);
   Bytes bad_magic = flc;
