@@ -39,9 +39,10 @@ const char USAGE[] =
     "\n"
     "Each file is written under a temporary name and renamed once complete; FILE itself is\n"
     "never replaced. A raw output of 64 MiB or more is announced with its size before it is\n"
-    "written, and refused when the file system has not that much room. A failed write (a\n"
-    "full disk) names the file and the reason, leaves the pictures written before it whole,\n"
-    "and takes away the unfinished one and a folder the command made and left empty.\n"
+    "written (PNG pictures when they hold that much before compression), and a raw output is\n"
+    "refused when the file system has not that much room. A failed write (a full disk)\n"
+    "names the file and the reason, leaves the pictures written before it whole, and takes\n"
+    "away the unfinished one and a folder the command made and left empty.\n"
     "\n"
     "FILE is an FLI or FLC file, or a program image with a flic packed behind it. A frame\n"
     "that the end of the file cuts short is decoded as the player decodes it, with zeros for\n"
@@ -229,7 +230,18 @@ bool open_output(const FramesOptions& options, const FlicDecoder& decoder, MadeF
   }
   if (!existed) folder.path = output.outdir;
   if (!outputs_allowed(options, decoder)) return false;
-  if (!options.raw) return true;
+  if (!options.raw) {
+    // How much the pictures take is known only once they are compressed; what they hold is
+    // known now, and a large amount is said before the first is written.
+    const uint32_t frames = decoder.file.reader.header.frames;
+    const uint64_t pixels = uint64_t{frames} * decoder.pixels.size() * 3;
+    if (pixels >= LARGE_OUTPUT_BYTES) {
+      std::printf("writing %u PNG pictures of %dx%d (%s of RGB before compression) into %s\n", frames,
+                  decoder.surface.width, decoder.surface.height, byte_size_text(pixels).c_str(), options.outdir);
+      std::fflush(stdout);
+    }
+    return true;
+  }
   if (!raw_size_allowed(options, decoder, output.outdir)) return false;
   const std::string path = raw_name(output.outdir);
   output.raw = create_temporary_beside(output.raw_temp, path) ? std::fopen(output.raw_temp.path.c_str(), "wb") : nullptr;
