@@ -10,7 +10,7 @@ set -u
 GLIMMERHOLD=$1 FLICTOOL=$2 MATCH=$3 CLOSE=$4 WORK=$5 FLIC=${6:-}
 SKIP=77
 
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdpyinfo xdotool import; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
 done
 
@@ -57,10 +57,8 @@ done
 [ -n "$reference" ] || fail "no still before the key at $key_us us"
 echo "reference picture: $reference"
 
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>display.txt 2>xvfb.log &
-pids+=($!)
-wait_for 10 test -s display.txt || fail "Xvfb did not start"
-export DISPLAY=":$(cat display.txt)"
+source "$HERE/own_display.sh"
+start_own_display
 export GLIMMERHOLD_FRONTEND=window
 
 window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }

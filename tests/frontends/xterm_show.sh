@@ -27,7 +27,7 @@ COLUMNS_=100 ROWS_=40
 
 # Skips without the programs it needs; GLIMMER_REQUIRE_XTERM=1 (as in CI, where the setup script
 # installs them) makes that a failure.
-for tool in xterm Xvfb xdotool import; do
+for tool in xterm Xvfb xdpyinfo xdotool import; do
   command -v "$tool" >/dev/null && continue
   if [ "${GLIMMER_REQUIRE_XTERM:-}" = 1 ]; then
     echo "FAIL: $tool is not installed (GLIMMER_REQUIRE_XTERM=1)"
@@ -37,6 +37,7 @@ for tool in xterm Xvfb xdotool import; do
   exit $SKIP
 done
 
+HERE=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
@@ -55,10 +56,8 @@ wait_for() {
 # Stills are named by the machine time in microseconds they were shown at.
 ls ref/stills | sed 's/\.png$//' >stills.txt
 
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>display.txt 2>xvfb.log &
-pids+=($!)
-wait_for 10 test -s display.txt || fail "Xvfb did not start"
-export DISPLAY=":$(cat display.txt)"
+source "$HERE/own_display.sh"
+start_own_display
 
 cat >run.sh <<RUN
 #!/usr/bin/env bash
