@@ -195,7 +195,7 @@ void print_record(const RecordEntry& entry) {
     if (!chunks.empty()) chunks += ", ";
     chunks += kind_name(chunk.type) + " " + std::to_string(chunk.size);
     if (chunk.past_frame) chunks += " (past the frame)";
-    if (chunk.cut_short) chunks += " (cut short)";
+    if (chunk.cut_short) chunks += " (the file ends in it)";
   }
   std::string cut;
   if (entry.missing > 0) {
