@@ -3,15 +3,16 @@
 # display of its own. The program finds sixel graphics by asking the terminal. Screenshots of the
 # window during the animation, brought back to 320x200, match the headless recorder's still of
 # the same moment: the best of the stills from 1.5 s before the screenshot to 0.5 s after it
-# (the show runs on the real clock in xterm) within RMS_LIMIT, for at least MATCHES_NEEDED of the
+# (the show runs on the real clock in xterm) within RMS_LIMIT, for at least three in four of the
 # screenshots (one taken while xterm draws an image may fall between two pictures).
-# Three runs in one window, each through a job-control shell:
+# Runs in one window, each through a job-control shell:
 #   show   Ctrl+Z in the animation gives the terminal back with the picture gone; continued, the
 #          show repaints and goes on; x ends the animation; at the end status 0, nothing of the
 #          picture left over the credits;
-#   term   SIGTERM in the animation;
-#   crash  SIGSEGV in the animation.
-# Every way, the terminal's settings (stty -g) are what they were before.
+#   then a signal from outside in the animation, one run each (SIGNAL_RUNS): SIGTERM, SIGHUP,
+#   SIGINT, a crash (SIGSEGV) and an abort (SIGABRT).
+# Every way, nothing of the picture is left in the window and the terminal's settings (stty -g)
+# are what they were before.
 # usage: xterm_show.sh GLIMMERHOLD FLICTOOL PIXEL_SHOT_MATCH JOB_SHELL WORKDIR
 set -u
 GLIMMERHOLD=$1 FLICTOOL=$2 MATCH=$3 JOB_SHELL=$4 WORK=$5
@@ -19,7 +20,10 @@ SKIP=77
 # Sixel percents through xterm's 8-bit colours differ from the DAC's 8-bit colours by a level or
 # two (measured here: 0.05 to 0.18); one wrong pixel in a hundred costs about 10.
 RMS_LIMIT=2
-MATCHES_NEEDED=6  # of 8
+# The runs that a signal ends, as run:SIGNAL.
+SIGNAL_RUNS="term:TERM hup:HUP int:INT crash:SEGV abort:ABRT"
+# Of the screenshots (six in the show, one in each signal's run), at least this many in four.
+MATCHES_NEEDED_PER_4=3
 BEFORE_US=1500000 AFTER_US=500000
 # The picture's place is left when less than this share of it (percent) is coloured.
 LEFTOVER_LIMIT=0.5
@@ -59,11 +63,12 @@ ls ref/stills | sed 's/\.png$//' >stills.txt
 source "$HERE/own_display.sh"
 start_own_display
 
+signal_run_names=$(for r in $SIGNAL_RUNS; do printf ' %s' "${r%%:*}"; done)
 cat >run.sh <<RUN
 #!/usr/bin/env bash
 cd "$WORK"
 tty >tty.txt
-for run in show term crash; do
+for run in show$signal_run_names; do
   while [ ! -e \$run.go ]; do sleep 0.1; done
   printf '\\033[H\\033[2J'
   mkdir -p \$run
@@ -149,23 +154,21 @@ sleep 0.5
 leftover end.png "show: status 0, terminal settings kept; over the credits"
 
 # --- ended by a signal in the animation ---
-for run in term crash; do
+for entry in $SIGNAL_RUNS; do
+  run=${entry%%:*} signal=${entry#*:}
   start_run $run
   sleep 4
   match_shot $run "$run"
-  case $run in
-    term) kill -TERM "$(cat $run/job.pid)" ;;
-    crash) kill -SEGV "$(cat $run/job.pid)" ;;
-  esac
-  wait_for 20 test -e $run.done || fail "$run: the signal did not end the show"
-  # 143 and 139 from the default actions; a sanitizer build reports the fault with its own.
+  kill -"$signal" "$(cat $run/job.pid)"
+  wait_for 20 test -e $run.done || fail "$run: SIG$signal did not end the show"
+  # 128 and the signal from the default actions; a sanitizer build reports a fault with its own.
   [ "$(cat $run/job.status)" != 0 ] || fail "$run: exit status 0"
   settings_kept $run $run.after
   sleep 0.5
   leftover "$run-end.png" "$run: status $(cat $run/job.status), terminal settings kept; after it"
 done
 
-[ $matches -ge $MATCHES_NEEDED ] ||
+[ $((matches * 4)) -ge $((shots * MATCHES_NEEDED_PER_4)) ] ||
   fail "only $matches of $shots screenshots match a still of their moment within $RMS_LIMIT"
 echo "$matches of $shots screenshots match a still of their moment within rms $RMS_LIMIT"
 echo PASS
