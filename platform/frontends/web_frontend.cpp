@@ -96,6 +96,9 @@ void on_event(Machine&, void*, const MachineEvent& event) {
 }
 
 void on_program_end(Machine& machine, void* state, int status) {
+  // A run that the page's restart ended is no end of the show: the page is already waiting for
+  // the next run, with its keyboard on.
+  if (page_of(state).restart_requested) return;
   // The last words may have come after the last retrace.
   present(machine, page_of(state));
   page_program_end(status);

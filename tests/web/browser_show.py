@@ -5,7 +5,8 @@ Serves the built page folder from 127.0.0.1, records the same program file headl
 `flictool capture`, and checks that the page shows what the headless machine records:
 
   - the prompt screen (read back from the canvas, and as the browser displays it: a screenshot
-    of the 4:3 canvas scaled back to 720x400);
+    of the 4:3 canvas scaled back to 720x400), after the page's restart button has started the
+    show again once at the prompt;
   - after a key, animation frames read back from the canvas right after the page drew them;
   - the two banners (pictures held for a second) and the credits left on the page at the end;
   - the page's own clock: the mean retrace step and the mean frame interval within 2 % of the
@@ -346,6 +347,14 @@ def main():
         log = "return window.glimmerholdPage && window.glimmerholdPage.log"
         wait_for(driver, log + ".console.indexOf(%s) >= 0" % json.dumps(PROMPT), 30, "the prompt")
         print("ok: the prompt appears")
+        # The page's restart at the prompt: the show starts again from its beginning, and what
+        # follows (the key included) is checked on that second run.
+        driver.find_element(By.ID, "restart").click()
+        wait_for(driver, log + ".console.indexOf(%s) >= 0 && window.glimmerholdPage.log.retraceMs"
+                 ".length > 0" % json.dumps("Loading"), 10, "the show to start again")
+        wait_for(driver, log + ".console.indexOf(%s) >= 0" % json.dumps(PROMPT), 30,
+                 "the prompt after a restart")
+        print("ok: the restart starts the show again")
         time.sleep(0.5)
         prompt_still = capture.still(capture.last_still_before(capture.key_us))
         canvas = driver.find_element(By.ID, "canvas")
