@@ -5,7 +5,6 @@
 
 #include "platform/frontends/local_ticks.h"
 #include "platform/frontends/window_keys.h"
-#include "platform/real_time.h"
 #include "platform/scheduler.h"
 
 // The page's side, in web/page_glue.js.
@@ -83,7 +82,7 @@ void poll_input(Machine& machine, void* state) {
 void wait_real(Machine& machine, void* state, int64_t wake_ns) {
   const int64_t retrace_ns = real_ns_of(machine, machine.retrace.next_start);
   if (retrace_ns > wake_ns) wake_ns = retrace_ns;
-  int64_t now = steady_now_ns();
+  int64_t now = host_now_ns(machine);
   if (wake_ns <= now) return;
   int64_t grains = (wake_ns - now + WAIT_GRAIN_NS - 1) / WAIT_GRAIN_NS;
   page_sleep(static_cast<double>(grains));
