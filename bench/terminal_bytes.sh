@@ -78,7 +78,11 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
-ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# The CPU ticks of a process so far; fails once it has gone.
+ticks() {
+  [ -n "$1" ] && [ -r "/proc/$1/stat" ] || return 1
+  awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat" 2>/dev/null
+}
 hz=$(getconf CLK_TCK)
 # Sleeps until $1 seconds after $start.
 until_s() { sleep "$(awk -v s="$start" -v now="$(date +%s%N)" -v t="$1" 'BEGIN { d = t - (now - s) / 1e9; print (d > 0 ? d : 0) }')"; }
@@ -98,9 +102,11 @@ for round in $(seq 1 "$rounds"); do
     xdotool key --window "$wid" space 2>/dev/null
     show=$(pgrep -P $term | head -1)
     until_s "$from_s"
-    a_show=$(ticks "$show") a_term=$(ticks $term)
+    a_show=$(ticks "$show") && a_term=$(ticks $term) ||
+      fail "xterm, $kind: the show or xterm had ended $from_s s after the start: $(tail -3 "$work/xterm.err")"
     until_s "$to_s"
-    b_show=$(ticks "$show") b_term=$(ticks $term)
+    b_show=$(ticks "$show") && b_term=$(ticks $term) ||
+      fail "xterm, $kind: the show or xterm ended before $to_s s after the start: $(tail -3 "$work/xterm.err")"
     kill $term
     wait $term 2>/dev/null
     seconds=$((to_s - from_s))
