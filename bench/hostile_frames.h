@@ -13,6 +13,7 @@ struct HostileFrame {
   std::vector<uint8_t> body;
 };
 
-// BLACK chunks (each clears every row of the flic), LITERAL chunks of a flic with no columns
-// (each walks every row), and BYTE_RUN chunks (each reads the rest of the body as its data).
+// BLACK chunks (each clears every row of the flic), BLACK chunks and LITERAL ones without data
+// in turn (a clear between each two draws), LITERAL chunks of a flic with no columns (each walks
+// every row), and BYTE_RUN chunks (each reads the rest of the body as its data).
 std::vector<HostileFrame> hostile_frames(uint16_t chunks);

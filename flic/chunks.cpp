@@ -62,8 +62,37 @@ bool next_chunk(ChunkWalk& walk, ChunkHeader* header, ReadPosition* data) {
   return true;
 }
 
+namespace {
+
+bool draws_no_pixels(uint16_t type) { return type == CHUNK_COLOR_256 || type == CHUNK_COLOR_64; }
+
+// True when a BLACK clears every pixel of the surface: the flic's rectangle covers it.
+bool black_clears_surface(const FlicReader& reader, const DisplaySurface& surface) {
+  const int left = reader.origin_x, top = reader.origin_y;
+  return left <= 0 && top <= 0 && left + reader.header.width >= surface_width(surface) &&
+         top + reader.header.height >= surface_height(surface);
+}
+
+// The number in the walk of the frame's last BLACK, or 0 for none (the first chunk is 1).
+uint32_t last_black(const ReadPosition& body, uint16_t chunks) {
+  ChunkWalk walk = start_chunk_walk(body, chunks);
+  ChunkHeader header{};
+  ReadPosition data{};
+  uint32_t last = 0;
+  for (uint32_t n = 1; next_chunk(walk, &header, &data); ++n) {
+    if (header.type == CHUNK_BLACK) last = n;
+  }
+  return last;
+}
+
+}  // namespace
+
 uint32_t decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
                              const ReadPosition& body, const DisplaySurface& surface) {
+  // Pixels drawn before a BLACK that clears the whole surface never show (no retrace comes
+  // between the chunks of a frame), so the pixel chunks before the frame's last such BLACK are
+  // passed over: a frame that clears and draws in turn thousands of times costs one clear.
+  const uint32_t unseen_before = black_clears_surface(reader, surface) ? last_black(body, frame.chunks) : 0;
   ChunkWalk walk = start_chunk_walk(body, frame.chunks);
   ChunkHeader header{};
   ReadPosition data{};
@@ -72,13 +101,14 @@ uint32_t decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
   // index 0 meanwhile, so another BLACK would change nothing. Colour chunks and chunks of other
   // types leave the pixels alone. A frame of thousands of BLACK chunks costs one clear.
   bool cleared = false;
-  while (next_chunk(walk, &header, &data)) {
+  for (uint32_t n = 1; next_chunk(walk, &header, &data); ++n) {
     const ChunkHandler handler = chunk_handler(header.type);
     if (handler == nullptr) continue;
+    if (n < unseen_before && !draws_no_pixels(header.type)) continue;
     if (header.type == CHUNK_BLACK) {
       if (cleared) continue;
       cleared = true;
-    } else if (header.type != CHUNK_COLOR_256 && header.type != CHUNK_COLOR_64) {
+    } else if (!draws_no_pixels(header.type)) {
       cleared = false;
     }
     handler(data, reader, surface);

@@ -52,8 +52,10 @@ ChunkWalk start_chunk_walk(const ReadPosition& body, uint16_t chunks);
 // would only handle the same chunk again, which draws nothing new).
 bool next_chunk(ChunkWalk& walk, ChunkHeader* header, ReadPosition* data);
 
-// Hands each chunk of the body to the handler of its type, except a BLACK that would clear a
-// rectangle already clear. Returns how many chunks were handed on.
+// Hands each chunk of the body to the handler of its type, except those whose pixels cannot
+// show: a BLACK that would clear a rectangle already clear, and when BLACK clears the whole
+// surface, every pixel chunk before the frame's last BLACK. Returns how many chunks were handed
+// on.
 uint32_t decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
                              const ReadPosition& body, const DisplaySurface& surface);
 

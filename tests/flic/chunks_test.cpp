@@ -250,21 +250,23 @@ TEST(ChunkTypes, EveryHandledKindHasAHandlerAndAName) {
 }
 
 
-// A BLACK of a rectangle that is already clear changes nothing and is not done again; every
-// picture is the one that handing each chunk to its handler in turn would draw.
+// A BLACK of a rectangle that is already clear changes nothing and is not done again, and when
+// the flic covers the surface nothing drawn before the frame's last BLACK can show; every picture
+// is the one that handing each chunk to its handler in turn would draw.
 struct ClearCase {
   const char* name;
   std::vector<Bytes> chunks;
+  bool covering;       // the flic covers the 6 x 2 surface; else it is 4 x 2 at column 1
   uint32_t handed_on;  // chunks that reach their handler
 };
 
 class RepeatedClears : public ::testing::TestWithParam<ClearCase> {};
 
-TEST_P(RepeatedClears, DrawOnlyWhatChangesThePicture) {
+TEST_P(RepeatedClears, DrawOnlyWhatCanShow) {
   const ClearCase& c = GetParam();
   const Bytes body = concat(c.chunks);
   const auto count = static_cast<uint16_t>(c.chunks.size());
-  const FlicReader reader = reader_for(4, 2, 1, 0);
+  const FlicReader reader = c.covering ? reader_for(6, 2, 0, 0) : reader_for(4, 2, 1, 0);
   ScopedTestMachine m;
   fill_dac(*m, 0);
   GuardedSurface every(6, 2);
@@ -293,20 +295,35 @@ std::vector<Bytes> with(std::vector<Bytes> front, const std::vector<Bytes>& back
   return front;
 }
 
+std::vector<Bytes> taken_in_turn(const std::vector<Bytes>& pattern, size_t times) {
+  std::vector<Bytes> out;
+  for (size_t i = 0; i < times; ++i) out = with(out, pattern);
+  return out;
+}
+
 const Bytes BLACK = chunk(CHUNK_BLACK, {});
-const Bytes LITERAL = chunk(CHUNK_LITERAL, {1, 2, 3, 4, 5, 6, 7, 8});
+const Bytes LITERAL = chunk(CHUNK_LITERAL, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
 const Bytes DELTA = chunk(CHUNK_DELTA_FLI, {1, 0, 1, 0, 1, 2, 1, 9});
+// Drawn at column 5, right of a 4-column flic at column 1: no BLACK of that flic clears it.
+const Bytes DELTA_OUTSIDE = chunk(CHUNK_DELTA_FLI, {0, 0, 1, 0, 1, 4, 0xFE, 3});
 const Bytes COLOURS = chunk(CHUNK_COLOR_64, color_data({{3, 1, {10, 20, 30}}}));
 const Bytes OTHER_TYPE = chunk(18, {1, 2, 3});
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, RepeatedClears,
-    ::testing::Values(ClearCase{"thousands_of_blacks_clear_once", repeated(BLACK, 5000), 1},
-                      ClearCase{"colours_between_do_not_draw", {BLACK, COLOURS, BLACK, COLOURS, BLACK}, 3},
-                      ClearCase{"other_types_between_do_not_draw", {BLACK, OTHER_TYPE, BLACK}, 1},
-                      ClearCase{"a_picture_between_is_cleared", {BLACK, LITERAL, BLACK, BLACK}, 3},
-                      ClearCase{"a_delta_between_is_cleared", {LITERAL, BLACK, BLACK, DELTA, BLACK, DELTA}, 5},
-                      ClearCase{"a_picture_before_is_cleared", with({LITERAL}, repeated(BLACK, 100)), 2}),
+    ::testing::Values(
+        ClearCase{"thousands_of_blacks_clear_once", repeated(BLACK, 5000), false, 1},
+        ClearCase{"colours_between_do_not_draw", {BLACK, COLOURS, BLACK, COLOURS, BLACK}, false, 3},
+        ClearCase{"other_types_between_do_not_draw", {BLACK, OTHER_TYPE, BLACK}, false, 1},
+        ClearCase{"a_picture_between_is_cleared", {BLACK, LITERAL, BLACK, BLACK}, false, 3},
+        ClearCase{"a_delta_between_is_cleared", {LITERAL, BLACK, BLACK, DELTA, BLACK, DELTA}, false, 5},
+        ClearCase{"a_picture_before_is_cleared", with({LITERAL}, repeated(BLACK, 100)), false, 2},
+        ClearCase{"drawing_outside_the_flic_stays", {DELTA_OUTSIDE, BLACK, DELTA, BLACK}, false, 4},
+        ClearCase{"covering_clears_and_draws_in_turn_cost_one_clear",
+                  with(taken_in_turn({BLACK, LITERAL, COLOURS, DELTA}, 2000), {BLACK, DELTA}), true, 2002},
+        ClearCase{"covering_drawing_before_the_last_clear_is_unseen",
+                  {LITERAL, BLACK, DELTA, OTHER_TYPE, BLACK, COLOURS, BLACK, LITERAL, DELTA}, true, 4},
+        ClearCase{"covering_without_a_black_draws_everything", {LITERAL, DELTA, COLOURS, DELTA}, true, 4}),
     [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
