@@ -30,9 +30,10 @@ constexpr size_t LEAVE_EXTRA_BYTES = 128;
 char g_leave_extra[LEAVE_EXTRA_BYTES];
 volatile sig_atomic_t g_leave_extra_size = 0;
 
-// Every signal whose default action ends the process, but for the two that profilers and
-// timing tools take for themselves (SIGPROF, SIGVTALRM): a crash, or the exceeded CPU and file
-// size limits, ends it with a core dump as before; the others as before too, only with the
+// The signals whose default action ends the process and that reach a program like this one
+// (from the user, a shell or a supervisor, a fault, the kernel's limits); SIGPROF and SIGVTALRM
+// stay with the profilers and timing tools that use them. A fault or an exceeded CPU or file
+// size limit ends it with a core dump as before, the others end it as before too, only with the
 // terminal put back first.
 const int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE};
