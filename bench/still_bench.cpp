@@ -1,5 +1,5 @@
 // The recorder's stills written every way the PNG writer can store them, to choose how the
-// recording stores them: zlib's level and strategy, and the row filters.
+// recording stores them: zlib's level and strategy.
 // The pictures are a recording's own stills, read back into indices and colours:
 //   flictool capture /tmp/c --key prompt:space
 //   still_bench --stills=/tmp/c/stills
@@ -96,20 +96,16 @@ struct Case {
 };
 
 const Case CASES[] = {
-    {"level_0", {0, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE}},
-    {"level_1", {1, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE}},
-    {"level_2", {2, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE}},
-    {"level_3", {3, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE}},
-    {"level_4", {4, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE}},
-    {"level_6", {6, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE}},
-    {"level_9", {9, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE}},
-    {"level_1_rle", {1, Z_RLE, PNG_FILTER_NONE}},
-    {"level_1_huffman", {1, Z_HUFFMAN_ONLY, PNG_FILTER_NONE}},
-    {"level_1_filtered", {1, Z_FILTERED, PNG_FILTER_NONE}},
-    {"level_1_fixed", {1, Z_FIXED, PNG_FILTER_NONE}},
-    {"level_1_filter_sub", {1, Z_DEFAULT_STRATEGY, PNG_FILTER_SUB}},
-    {"level_1_filter_up", {1, Z_DEFAULT_STRATEGY, PNG_FILTER_UP}},
-    {"level_1_filter_all", {1, Z_DEFAULT_STRATEGY, PNG_ALL_FILTERS}},
+    {"level_0", {0, Z_DEFAULT_STRATEGY}},
+    {"level_1", {1, Z_DEFAULT_STRATEGY}},
+    {"level_2", {2, Z_DEFAULT_STRATEGY}},
+    {"level_3", {3, Z_DEFAULT_STRATEGY}},
+    {"level_4", {4, Z_DEFAULT_STRATEGY}},
+    {"level_6", {6, Z_DEFAULT_STRATEGY}},
+    {"level_9", {9, Z_DEFAULT_STRATEGY}},
+    {"level_1_rle", {1, Z_RLE}},
+    {"level_1_huffman", {1, Z_HUFFMAN_ONLY}},
+    {"level_1_fixed", {1, Z_FIXED}},
 };
 
 // The pictures and the folder their files go to, for every entry.
@@ -123,20 +119,27 @@ void write_stills(benchmark::State& state) {
   const std::string& out_dir = g_out_dir;
   const PngPacking& packing = c.packing;
   state.SetLabel(c.name);
+  IndexedPngWriter png{};
+  if (!open_indexed_png_writer(png, packing)) {
+    state.SkipWithError("zlib has no memory");
+    return;
+  }
   double bytes = 0;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     bytes = 0;
     for (size_t i = 0; i < g_pictures.size(); ++i) {
       const Picture& p = pictures[i];
       const std::string path = out_dir + "/" + std::to_string(i) + ".png";
-      if (!write_png_indexed(path.c_str(), p.width, p.height, p.indices.data(), p.palette, 4, 3, packing)) {
+      if (!write_indexed_png(png, path.c_str(), p.width, p.height, p.indices.data(), p.palette, 4, 3)) {
         state.SkipWithError("cannot write a still");
+        close_indexed_png_writer(png);
         return;
       }
       struct stat info {};
       if (stat(path.c_str(), &info) == 0) bytes += static_cast<double>(info.st_size);
     }
   }
+  close_indexed_png_writer(png);
   const double count = static_cast<double>(pictures.size());
   state.counters["stills/s"] =
       benchmark::Counter(count * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

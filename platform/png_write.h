@@ -1,4 +1,7 @@
 #pragma once
+#include <zlib.h>
+
+#include <cstddef>
 #include <cstdint>
 
 // Writes an 8-bit RGB picture as PNG; false (the reason in errno, no file left) when it cannot. `fast` trades size for speed (recordings of many frames).
@@ -8,12 +11,26 @@ bool write_png_rgb(const char* path, int width, int height, const uint8_t* rgb, 
 struct PngPacking {
   int level;     // zlib's compression level, 0 to 9
   int strategy;  // zlib's Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE or Z_FIXED
-  int filters;   // libpng's PNG_FILTER_* bits
 };
 
-// Writes a picture of palette indices as a paletted PNG: `palette` holds 256 colours as 8-bit
-// red, green, blue. The pixels' shape goes into pHYs, so that a viewer shows the whole picture at
-// `shown_width` : `shown_height` (4:3 on a VGA monitor, whatever the mode's pixel count).
-bool write_png_indexed(const char* path, int width, int height, const uint8_t* indices,
-                       const uint8_t* palette, int shown_width, int shown_height,
-                       const PngPacking& packing);
+// Writes paletted PNGs one after another through one deflate stream and one buffer, so that a
+// recording of many stills sets nothing up for each of them. Rows go unfiltered: palette indices
+// are labels, not intensities, and a difference filter only scatters them.
+struct IndexedPngWriter {
+  z_stream stream;
+  bool stream_ready;
+  uint8_t* compressed;  // the IDAT data of the picture being written
+  size_t capacity;
+};
+
+// False (errno ENOMEM) when zlib cannot have its memory.
+bool open_indexed_png_writer(IndexedPngWriter& writer, const PngPacking& packing);
+void close_indexed_png_writer(IndexedPngWriter& writer);
+// Writes a picture of palette indices, 8 bits a pixel: `palette` holds 256 colours as 8-bit red,
+// green, blue, all of them written, so the file keeps the DAC as it was.
+// The pixels' shape goes into pHYs, so that a viewer shows the whole picture at `shown_width` :
+// `shown_height` (4:3 on a VGA monitor, whatever the mode's pixel count). False (the reason in
+// errno, no file left) when it cannot.
+bool write_indexed_png(IndexedPngWriter& writer, const char* path, int width, int height,
+                       const uint8_t* indices, const uint8_t* palette, int shown_width,
+                       int shown_height);

@@ -1,6 +1,5 @@
 #include "platform/still_writer.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -10,10 +9,10 @@
 
 namespace {
 
-// zlib's fastest level: measured on the whole show, each level above it made the recording
-// slower by more than it made the stills smaller (see bench/README.md).
-// Palette indices are labels, not intensities: a difference filter only scatters them.
-constexpr PngPacking STILL_PACKING{1, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
+// zlib's fastest level and its own strategy: measured on the whole show's stills, level 2 made
+// them 7 % smaller for 7 % more time, and no strategy was both quicker and as small
+// (bench/README.md).
+constexpr PngPacking STILL_PACKING{1, Z_DEFAULT_STRATEGY};
 // A VGA monitor shows either mode's picture at 4:3.
 constexpr int SHOWN_WIDTH = 4;
 constexpr int SHOWN_HEIGHT = 3;
@@ -22,18 +21,23 @@ constexpr size_t MOST_WAITING = 16;
 
 void* write_stills(void* argument) {
   StillWriter& writer = *static_cast<StillWriter*>(argument);
+  // One deflate stream a thread for all its stills; a thread that cannot have one fails each
+  // still it takes, with the reason.
+  IndexedPngWriter png{};
+  const bool png_ready = open_indexed_png_writer(png, STILL_PACKING);
+  const int png_error = errno;
   std::unique_lock<std::mutex> held(writer.lock);
   for (;;) {
     writer.changed.wait(held, [&] { return writer.closing || !writer.waiting.empty(); });
-    if (writer.waiting.empty()) return nullptr;  // closing, and nothing left
+    if (writer.waiting.empty()) break;  // closing, and nothing left
     StillJob job = std::move(writer.waiting.front());
     writer.waiting.pop_front();
     writer.changed.notify_all();
     held.unlock();
-    errno = 0;
-    const bool written = write_png_indexed(job.path.c_str(), job.width, job.height, job.indices.data(),
-                                           job.palette, SHOWN_WIDTH, SHOWN_HEIGHT,
-                                           STILL_PACKING);
+    errno = png_error;
+    const bool written = png_ready && write_indexed_png(png, job.path.c_str(), job.width, job.height,
+                                                        job.indices.data(), job.palette, SHOWN_WIDTH,
+                                                        SHOWN_HEIGHT);
     const int error = errno;
     held.lock();
     // The edge of this thread: keeping a spare job is the one allocation here, and a host that
@@ -46,6 +50,9 @@ void* write_stills(void* argument) {
       if (!writer.first_failure.failed) writer.first_failure = StillFailure{true, {}, ENOMEM};
     }
   }
+  held.unlock();
+  close_indexed_png_writer(png);
+  return nullptr;
 }
 
 }  // namespace

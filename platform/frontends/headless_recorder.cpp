@@ -194,12 +194,14 @@ void write_still(HeadlessRecorder& recorder, Machine& machine) {
   char name[64];
   std::snprintf(name, sizeof name, "/stills/%010llu.png",
                 static_cast<unsigned long long>(machine.clock.now * 1000000 / PIT_INPUT_HZ));
-  const ScreenPicture& picture = recorder.picture;
+  ScreenPicture& picture = recorder.picture;
   StillJob job = take_still_job(*recorder.stills);
   job.path = recorder.options.output_dir + name;
   job.width = picture.width;
   job.height = picture.height;
-  job.indices.assign(picture.indices.begin(), picture.indices.end());
+  // The picture's pixels go to the job as they are; the next picture is rendered into the
+  // buffer of a job done before.
+  job.indices.swap(picture.indices);
   std::memcpy(job.palette, picture.palette, sizeof job.palette);
   // Named before it is written, so that a recording that fails takes it away again.
   recorder.made_files.push_back(job.path);
@@ -221,7 +223,7 @@ void on_retrace(Machine& machine, void* state) {
   HeadlessRecorder& recorder = recorder_of(state);
   bool want_stills = recorder.stills != nullptr;
   if (!want_stills && !has_video(recorder)) return;
-  ScreenState now;
+  ScreenState& now = recorder.scratch;
   capture_screen_state(machine, machine.retrace.begun, now);
   bool changed = !recorder.have_last || !same_screen_state(now, recorder.last_state);
   if (changed) {
@@ -230,9 +232,10 @@ void on_retrace(Machine& machine, void* state) {
     } else {
       render_screen_indexed(now, recorder.picture);
     }
-    if (want_stills) write_still(recorder, machine);
+    // The still last: it takes the picture's pixels with it.
     if (has_video(recorder)) write_video_picture(recorder, machine);
-    recorder.last_state = std::move(now);
+    if (want_stills) write_still(recorder, machine);
+    std::swap(recorder.last_state, now);
     recorder.have_last = true;
   }
 }

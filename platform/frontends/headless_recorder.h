@@ -44,6 +44,7 @@ struct HeadlessRecorder {
   FILE* transcript;
   FILE* events;
   ScreenState last_state;
+  ScreenState scratch;  // the newest capture, compared with `last_state`
   bool have_last;
   ScreenPicture picture;
   uint32_t stills_written;

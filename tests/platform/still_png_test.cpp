@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,8 @@ namespace {
 struct ReadBack {
   bool ok = false;
   int colour_type = -1;
+  int bit_depth = -1;
+  int palette_size = -1;
   png_uint_32 per_x = 0;
   png_uint_32 per_y = 0;
   int unit = -1;
@@ -36,6 +39,9 @@ ReadBack read_open_file(FILE* file) {
   png_init_io(png, file);
   png_read_info(png, info);
   out.colour_type = png_get_color_type(png, info);
+  out.bit_depth = png_get_bit_depth(png, info);
+  png_colorp colours = nullptr;
+  if (png_get_PLTE(png, info, &colours, &out.palette_size) == 0) out.palette_size = 0;
   png_get_pHYs(png, info, &out.per_x, &out.per_y, &out.unit);
   png_set_palette_to_rgb(png);
   png_read_update_info(png, info);
@@ -75,6 +81,17 @@ void expect_decodes_to(const ReadBack& back, const std::vector<uint8_t>& indices
   }
 }
 
+std::string read_file(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return {};
+  std::string out;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, n);
+  std::fclose(file);
+  return out;
+}
+
 std::string scratch_dir() {
   char dir[] = "/tmp/still_png_test_XXXXXX";
   return mkdtemp(dir) != nullptr ? dir : "";
@@ -90,22 +107,61 @@ TEST(StillPng, PalettedWithTheShapeOfAFourByThreeMonitor) {
   const Case cases[] = {{320, 200, 6, 5}, {720, 400, 27, 20}, {640, 480, 1, 1}};
   const std::string dir = scratch_dir();
   ASSERT_FALSE(dir.empty());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    const std::string path = dir + "/still.png";
-    const std::vector<uint8_t> indices = pattern(c.width, c.height, c.width);
-    uint8_t palette[768];
-    ramp_palette(palette, c.height);
-    ASSERT_TRUE(write_png_indexed(path.c_str(), c.width, c.height, indices.data(), palette, 4, 3,
-                                  PngPacking{1, 0, PNG_FILTER_NONE}));
-    const ReadBack back = read_back(path);
-    EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(back.per_x, c.per_x);
-    EXPECT_EQ(back.per_y, c.per_y);
-    EXPECT_EQ(back.unit, PNG_RESOLUTION_UNKNOWN);
-    expect_decodes_to(back, indices, palette);
-    std::remove(path.c_str());
+  // One writer a level for all the pictures: its stream goes from one picture to the next. At
+  // level 0 the data outgrows the picture, and the writer's buffer grows with it.
+  for (const int level : {1, 0}) {
+    IndexedPngWriter writer{};
+    ASSERT_TRUE(open_indexed_png_writer(writer, PngPacking{level, Z_DEFAULT_STRATEGY}));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at level " +
+                   std::to_string(level));
+      const std::string path = dir + "/still.png";
+      const std::vector<uint8_t> indices = pattern(c.width, c.height, c.width);
+      uint8_t palette[768];
+      ramp_palette(palette, c.height);
+      ASSERT_TRUE(write_indexed_png(writer, path.c_str(), c.width, c.height, indices.data(), palette, 4, 3));
+      const ReadBack back = read_back(path);
+      ASSERT_TRUE(back.ok);
+      EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_PALETTE);
+      EXPECT_EQ(back.bit_depth, 8);
+      EXPECT_EQ(back.palette_size, 256);
+      EXPECT_EQ(back.per_x, c.per_x);
+      EXPECT_EQ(back.per_y, c.per_y);
+      EXPECT_EQ(back.unit, PNG_RESOLUTION_UNKNOWN);
+      expect_decodes_to(back, indices, palette);
+      std::remove(path.c_str());
+    }
+    close_indexed_png_writer(writer);
   }
+  rmdir(dir.c_str());
+}
+
+// The same picture twice through one writer gives the same file; a file that cannot be made
+// says why and leaves nothing, and the writer goes on.
+TEST(StillPng, AWriterGivesTheSameBytesEachTimeAndSurvivesAFailure) {
+  const std::string dir = scratch_dir();
+  ASSERT_FALSE(dir.empty());
+  IndexedPngWriter writer{};
+  ASSERT_TRUE(open_indexed_png_writer(writer, PngPacking{1, Z_DEFAULT_STRATEGY}));
+  const std::vector<uint8_t> indices = pattern(320, 200, 3);
+  uint8_t palette[768];
+  ramp_palette(palette, 3);
+  const std::string first = dir + "/first.png", second = dir + "/second.png";
+  const std::string lost = dir + "/no such folder/lost.png";
+  ASSERT_TRUE(write_indexed_png(writer, first.c_str(), 320, 200, indices.data(), palette, 4, 3));
+  errno = 0;
+  EXPECT_FALSE(write_indexed_png(writer, lost.c_str(), 320, 200, indices.data(), palette, 4, 3));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(write_indexed_png(writer, first.c_str(), 0, 200, indices.data(), palette, 4, 3));
+  EXPECT_EQ(errno, EINVAL);
+  ASSERT_TRUE(write_indexed_png(writer, second.c_str(), 320, 200, indices.data(), palette, 4, 3));
+  close_indexed_png_writer(writer);
+  const std::string a = read_file(first), b = read_file(second);
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(access(lost.c_str(), F_OK), -1);
+  std::remove(first.c_str());
+  std::remove(second.c_str());
   rmdir(dir.c_str());
 }
 
