@@ -345,3 +345,5 @@ bool close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine)
   report_failure(recorder);
   return false;
 }
+
+void take_recording_away(HeadlessRecorder& recorder) { remove_outputs(recorder); }

@@ -63,3 +63,6 @@ Frontend headless_frontend(HeadlessRecorder& recorder);
 // Writes the final text screen and closes the files. False, with the one line on stderr and the
 // outputs removed, when any write of the recording failed.
 bool close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine);
+// Removes what a closed recording wrote, for a caller that will not keep it (one that grew too
+// large, say).
+void take_recording_away(HeadlessRecorder& recorder);

@@ -5,9 +5,11 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ namespace {
 
 const char USAGE[] =
     "usage: flictool capture [-p FILE] [-k WHEN:KEY]... [--no-stills] [--video FILE.mp4]\n"
-    "                        [--video-size WxH] [--force] [-o] OUTDIR\n"
+    "                        [--video-size WxH] [--max-output SIZE] [--force] [-o] OUTDIR\n"
     "\n"
     "Runs the show headless on the virtual clock and records it into OUTDIR:\n"
     "  transcript.bin  the bytes the program wrote to standard output (line ends as CR LF)\n"
@@ -54,6 +56,9 @@ const char USAGE[] =
     "                  name: .mp4, .mkv or .mov hold H.264, .webm its own codec\n"
     "  --video-size WxH  the video's frame: 720x400 (the default: text mode's own pixels,\n"
     "                  shown at 4:3) or 1440x1080 (square pixels), or any even size\n"
+    "  --max-output SIZE  the recording's files and the video may take SIZE bytes in all\n"
+    "                  (default 1G; K, M, G and T count powers of 1024); a recording that grows\n"
+    "                  past it is stopped and taken away\n"
     "  -f, --force     record into an OUTDIR that holds an earlier recording (only the files\n"
     "                  a recording writes are taken away first), and let --video replace a file\n"
     "                  that is not a video (never the program)\n"
@@ -96,9 +101,10 @@ struct CaptureArgs {
   ScriptedKey keys[KEY_SCRIPT_SLOTS];
   int key_count;
   bool force;
+  uint64_t max_output = DEFAULT_MAX_OUTPUT_BYTES;
 };
 
-enum CaptureOption { NO_STILLS, PROGRAM, VIDEO, VIDEO_SIZE, KEY, OUTPUT, FORCE };
+enum CaptureOption { NO_STILLS, PROGRAM, VIDEO, VIDEO_SIZE, KEY, OUTPUT, FORCE, MAX_OUTPUT };
 
 int parse_args(int argc, char** argv, CaptureArgs& args) {
   args.options.stills = true;
@@ -111,7 +117,8 @@ int parse_args(int argc, char** argv, CaptureArgs& args) {
        {"video-size", 0, "WxH", VIDEO_SIZE},
        {"key", 'k', "WHEN:KEY", KEY},
        {"output", 'o', "OUTDIR", OUTPUT},
-       {"force", 'f', nullptr, FORCE}},
+       {"force", 'f', nullptr, FORCE},
+       {"max-output", 0, "SIZE", MAX_OUTPUT}},
       [&](int id, const char* value) -> const char* {
         switch (id) {
           case NO_STILLS: args.options.stills = false; break;
@@ -128,6 +135,11 @@ int parse_args(int argc, char** argv, CaptureArgs& args) {
             break;
           case OUTPUT: args.options.output_dir = value; break;
           case FORCE: args.force = true; break;
+          case MAX_OUTPUT:
+            if (!parse_byte_size(value, args.max_output)) {
+              return "want a number of bytes, with K, M, G or T for powers of 1024, as in 4G";
+            }
+            break;
           case KEY:
             if (args.key_count >= KEY_SCRIPT_SLOTS) return "too many keys";
             if (!parse_key_spec(value, &args.keys[args.key_count])) return "want WHEN:KEY, as in prompt:space or 1500:esc";
@@ -232,7 +244,44 @@ struct CaptureWatch {
   uint32_t frames;
   bool progress;          // standard error is a terminal
   int64_t next_report_ns;
+  // The recording's size is looked at as it grows (a program can show a picture a retrace for
+  // as long as it likes), at most every SIZE_CHECK_NS of host time and never for more than a
+  // twentieth of it: a folder of many stills takes a while to add up.
+  const CaptureArgs* args;
+  int64_t next_size_check_ns;
+  uint64_t recorded_bytes;
+  bool over_limit;
 };
+
+constexpr int64_t SIZE_CHECK_NS = 200 * 1000 * 1000;
+
+// What the recording holds on disk so far: every file under its folder, and the video.
+uint64_t recording_bytes(const CaptureArgs& args) {
+  uint64_t total = 0;
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator at(args.options.output_dir, error);
+  for (; !error && at != std::filesystem::recursive_directory_iterator(); at.increment(error)) {
+    std::error_code size_error;
+    if (at->is_regular_file(size_error)) total += at->file_size(size_error);
+  }
+  if (!args.video_path.empty()) {
+    const uintmax_t video = std::filesystem::file_size(args.video_path, error);
+    if (!error) total += video;
+  }
+  return total;
+}
+
+void check_recording_size(Machine& machine, CaptureWatch& watch) {
+  const int64_t start = steady_now_ns();
+  if (watch.over_limit || start < watch.next_size_check_ns) return;
+  watch.recorded_bytes = recording_bytes(*watch.args);
+  const int64_t took = steady_now_ns() - start;
+  watch.next_size_check_ns = start + std::max(SIZE_CHECK_NS, 20 * took);
+  if (watch.recorded_bytes > watch.args->max_output) {
+    watch.over_limit = true;
+    machine.quit_requested = true;
+  }
+}
 
 void watch_event(Machine& machine, void* state, const MachineEvent& event) {
   auto& watch = *static_cast<CaptureWatch*>(state);
@@ -243,6 +292,7 @@ void watch_event(Machine& machine, void* state, const MachineEvent& event) {
 void watch_retrace(Machine& machine, void* state) {
   auto& watch = *static_cast<CaptureWatch*>(state);
   watch.recorder.on_retrace(machine, watch.recorder.state);
+  check_recording_size(machine, watch);
   if (!watch.progress) return;
   int64_t wall = steady_now_ns();
   if (wall < watch.next_report_ns) return;
@@ -331,7 +381,7 @@ int flictool_capture(int argc, char** argv) {
 #endif
     return 1;
   }
-  CaptureWatch watch{headless_frontend(recorder), 0, isatty(STDERR_FILENO) == 1, 0};
+  CaptureWatch watch{headless_frontend(recorder), 0, isatty(STDERR_FILENO) == 1, 0, &args, 0, 0, false};
   machine->frontend = watched(watch);
   char* program_argv[] = {config.program_path.data(), nullptr};
   int status = run_machine_program(*machine, show_from_program_file, 1, program_argv);
@@ -339,6 +389,17 @@ int flictool_capture(int argc, char** argv) {
   const double seconds = static_cast<double>(machine->clock.now) / PIT_INPUT_HZ;
   bool recorded = close_headless_recorder(recorder, *machine);
   destroy_machine(machine);
+  // A run shorter than the time between two looks is measured once it is complete.
+  if (recorded && !watch.over_limit) watch.over_limit = recording_bytes(args) > args.max_output;
+  if (recorded && watch.over_limit) {
+    take_recording_away(recorder);
+#ifdef GLIMMER_HAVE_VIDEO_OUT
+    if (!args.video_path.empty()) std::remove(args.video_path.c_str());
+#endif
+    std::fprintf(stderr, "flictool capture: %s: the recording passed %s, which --max-output allows, after %.1f s of the show; taken away\n",
+                 args.options.output_dir.c_str(), byte_size_text(args.max_output).c_str(), seconds);
+    return RECORDING_FAILED_STATUS;
+  }
   if (recorded) {
     std::string video_part;
 #ifdef GLIMMER_HAVE_VIDEO_OUT
