@@ -1,6 +1,9 @@
 // The BIOS tick count, its timer interrupt handler and INT 1Ah.
 #include "platform/bios_time.h"
 
+#include <bit>
+#include <cstring>
+
 #include "base/pc.h"
 #include "platform/bios.h"
 #include "platform/machine.h"
@@ -32,8 +35,14 @@ BiosTickReading bios_read_tick_count() {
   Machine& machine = current_machine();
   machine_charge(machine, SERVICE_CALL_CLOCKS);
   BiosTime& time = machine.bios_time;
-  BiosTickReading reading{static_cast<uint16_t>(time.tick_count >> 16),
-                          static_cast<uint16_t>(time.tick_count & 0xFFFF), time.midnight};
+  // Put together in one register and copied into the record: built field by field, GCC stores
+  // the fields to the stack and loads them back as one, a load that store forwarding cannot
+  // serve, and every poll of the frame clock waited for it.
+  static_assert(std::endian::native == std::endian::little && sizeof(BiosTickReading) <= 8);
+  const uint64_t packed = (time.tick_count >> 16) | (uint64_t{time.tick_count & 0xFFFF} << 16) |
+                          (uint64_t{time.midnight} << 32);
   time.midnight = 0;
+  BiosTickReading reading;
+  std::memcpy(&reading, &packed, sizeof reading);
   return reading;
 }

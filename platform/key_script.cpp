@@ -8,6 +8,7 @@ namespace {
 void find_next_time(KeyScript& script) {
   bool timed = script.next < script.count && !script.keys[script.next].at_prompt;
   script.next_time = timed ? script.keys[script.next].time : NEVER;
+  if (script.machine != nullptr) schedule_changed(*script.machine);
 }
 
 void type_next(Machine& machine, void* state) {
@@ -27,6 +28,7 @@ bool type_at_wait(Machine& machine, void* state) {
 }  // namespace
 
 void attach_key_script(Machine& machine, KeyScript& script) {
+  script.machine = &machine;
   find_next_time(script);
   add_timed_source(machine, &script.next_time, type_next, &script);
   machine.typist = KeyTypist{&script, type_at_wait, &script.next_time};

@@ -23,6 +23,7 @@ struct KeyScript {
   int count;
   int next;               // the next key to type
   MachineTime next_time;  // when it comes: NEVER for none, or for one meant for a wait
+  Machine* machine;       // the machine it is attached to, told when next_time moves
 };
 
 // The script must outlive the machine's runs; a machine takes one script. A reset of the

@@ -10,9 +10,7 @@
 #include "platform/program_path.h"
 #include "platform/real_time.h"
 
-namespace {
-Machine* g_current = nullptr;
-}
+Machine* g_current_machine = nullptr;
 
 MachineConfig default_machine_config() {
   MachineConfig config{};
@@ -78,24 +76,21 @@ void reset_machine(Machine& machine) {
 
 void destroy_machine(Machine* machine) {
   if (machine == nullptr) return;
-  if (g_current == machine) g_current = nullptr;
+  if (g_current_machine == machine) g_current_machine = nullptr;
   dos_files_close_all(*machine);
   dos_memory_release_all(*machine);
   delete machine;
 }
 
 Machine* make_machine_current(Machine* machine) {
-  Machine* previous = g_current;
-  g_current = machine;
+  Machine* previous = g_current_machine;
+  g_current_machine = machine;
   return previous;
 }
 
-Machine& current_machine() {
-  if (g_current == nullptr) {
-    std::fprintf(stderr, "%s: no machine is current\n", program_name());
-    std::abort();
-  }
-  return *g_current;
+void no_current_machine() {
+  std::fprintf(stderr, "%s: no machine is current\n", program_name());
+  std::abort();
 }
 
 void machine_emit(Machine& machine, MachineEventKind kind, uint32_t value, const uint8_t* data,

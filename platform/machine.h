@@ -82,7 +82,27 @@ void reset_machine(Machine& machine);
 
 // The machine that ports.h, bios.h and dos.h act on. Returns the previous one.
 Machine* make_machine_current(Machine* machine);
-Machine& current_machine();
+// Every port access and BIOS call starts here, so it and the service points below are inline:
+// where nothing is due, an access costs a few instructions beyond the device's own work.
+extern Machine* g_current_machine;
+[[noreturn]] void no_current_machine();
+inline Machine& current_machine() {
+  if (g_current_machine == nullptr) [[unlikely]] no_current_machine();
+  return *g_current_machine;
+}
+
+// A service point: due events, a request the 8259 holds (taken or not, machine_service_due
+// decides), or the front-end's request to end.
+inline void machine_service(Machine& machine) {
+  if (machine.clock.now >= machine.schedule.next_due || machine.pic.irq0_pending ||
+      machine.quit_requested) [[unlikely]] {
+    machine_service_due(machine);
+  }
+}
+inline void machine_charge(Machine& machine, MachineTime clocks) {
+  machine.clock.now += clocks;
+  machine_service(machine);
+}
 
 // Runs a program on the machine until it returns or exits; gives its exit status. The program's
 // argv[0] is the machine's program path, as DOS passes it. When the host refuses memory on the

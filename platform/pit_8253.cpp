@@ -65,6 +65,7 @@ void load_divisor(Machine& machine, uint32_t divisor) {
   pit.count_start = machine.clock.now;
   pit.next_interrupt = machine.clock.now + pit.divisor;
   pit.last_high_read = -1;
+  schedule_changed(machine);
 }
 
 void data_write(Machine& machine, uint8_t value) {
@@ -130,4 +131,5 @@ void pit_reset(Machine& machine) {
   pit.count_start = 0;
   pit.next_interrupt = 65536;
   pit.last_high_read = -1;
+  schedule_changed(machine);
 }

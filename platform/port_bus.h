@@ -14,11 +14,16 @@ struct PortHandler {
 };
 
 constexpr int PORT_HANDLER_SLOTS = 16;
+constexpr int PORT_COUNT = 65536;
 
-// Searched in order: the first handler that covers a port takes the access.
+// Searched in order: the first handler that covers a port and answers the access takes it.
+// `first_handler` holds, for each port, 1 + the index of the first handler that covers it (0:
+// none), so an access starts its search there; a handler whose read or write is null passes
+// the access on to the ones after it.
 struct PortBus {
   PortHandler handlers[PORT_HANDLER_SLOTS];
   int count;
+  uint8_t first_handler[PORT_COUNT];
 };
 
 void install_port_handler(Machine& machine, const PortHandler& handler);

@@ -33,12 +33,13 @@ int first_due(const Schedule& schedule, MachineTime* at) {
 }
 
 // Runs every event due by `until`, earliest first; each may raise an interrupt that is taken
-// before the next event.
+// before the next event. Leaves the schedule's next due time as the sources now say.
 void run_due_events(Machine& machine, MachineTime until) {
-  const Schedule& schedule = machine.schedule;
+  Schedule& schedule = machine.schedule;
   for (;;) {
     MachineTime at;
     int first = first_due(schedule, &at);
+    schedule.next_due = at;
     if (at > until) break;
     const TimedSource& source = schedule.sources[first];
     source.fire(machine, source.state);
@@ -59,6 +60,11 @@ void add_timed_source(Machine& machine, const MachineTime* next_time,
     std::abort();
   }
   schedule.sources[schedule.count++] = TimedSource{next_time, fire, state};
+  schedule_changed(machine);
+}
+
+void schedule_changed(Machine& machine) {
+  first_due(machine.schedule, &machine.schedule.next_due);
 }
 
 void clock_reset(Machine& machine) {
@@ -76,11 +82,7 @@ void host_sleep_until_ns(const Machine& machine, int64_t wake_ns) {
   host.sleep_until_ns(host.state, wake_ns);
 }
 
-MachineTime next_timed_event(const Machine& machine) {
-  MachineTime at;
-  first_due(machine.schedule, &at);
-  return at;
-}
+MachineTime next_timed_event(const Machine& machine) { return machine.schedule.next_due; }
 
 int64_t real_ns_of(const Machine& machine, MachineTime t) {
   // Whole seconds apart from the rest, so the product stays in 64 bits for 584 years.
@@ -90,7 +92,7 @@ int64_t real_ns_of(const Machine& machine, MachineTime t) {
 
 MachineTime machine_now(const Machine& machine) { return machine.clock.now; }
 
-void machine_service(Machine& machine) {
+void machine_service_due(Machine& machine) {
   run_due_events(machine, machine.clock.now);
   deliver_interrupts(machine);
   if (end_requested(machine)) {
@@ -102,11 +104,6 @@ void machine_service(Machine& machine) {
 MachineTime machine_quiet_before(const Machine& machine) {
   if (cpu_would_take_interrupt(machine) || end_requested(machine)) return machine.clock.now;
   return next_timed_event(machine);
-}
-
-void machine_charge(Machine& machine, MachineTime clocks) {
-  machine.clock.now += clocks;
-  machine_service(machine);
 }
 
 // On a real clock the wait sleeps until the host's clock reaches the target, then machine time

@@ -53,6 +53,7 @@ void vga_status_install(Machine& machine) {
 
 void vga_status_reset(Machine& machine) {
   machine.retrace = VgaRetrace{0, retrace_start(0), 0, 0, 0};
+  schedule_changed(machine);
 }
 
 bool vga_in_retrace(const Machine& machine) {

@@ -52,6 +52,36 @@ TEST(Schedule, ANewSourceIsOneRowAndTheClockJumpsStraightToIt) {
   EXPECT_EQ(g_fired.size(), 1u) << "a source at NEVER does not fire";
 }
 
+// A device that sets its time outside its own firing tells the schedule, which then keeps to
+// the new time, earlier or later than the one it had.
+TEST(Schedule, ASourceMovedByItsDeviceFiresAtItsNewTime) {
+  struct Case {
+    const char* name;
+    MachineTime first;  // the time the source is added with
+    MachineTime moved;  // where it is moved at 900000, before that comes
+  };
+  // 900005 comes before the next retrace (902357) and timer interrupt (917504): nothing else
+  // makes the schedule look at its sources again on the way there.
+  const Case cases[] = {
+      {"earlier", 1500001, 900005},
+      {"later", 900005, 1500001},
+      {"from never", NEVER, 900005},
+  };
+  for (const Case& c : cases) {
+    ScopedTestMachine m;
+    g_fired.clear();
+    g_fired_at.clear();
+    g_test_source_time = c.first;
+    add_timed_source(*m, &g_test_source_time, fire_test_source, &g_test_source_time);
+    machine_wait_until(*m, 900000);
+    g_test_source_time = c.moved;
+    schedule_changed(*m);
+    machine_wait_until(*m, 2000000);
+    ASSERT_EQ(g_fired.size(), 1u) << c.name;
+    EXPECT_EQ(g_fired_at[0], c.moved) << c.name;
+  }
+}
+
 // At equal times the rows fire in the order they were added: the retrace, then the timer (whose
 // interrupt is taken at once), then anything added later.
 TEST(Schedule, SourcesDueTogetherFireInTheOrderTheyWereAdded) {
