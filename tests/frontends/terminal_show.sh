@@ -20,6 +20,9 @@ SOCKET="glimmerhold-test-$$"
 tmux_() { tmux -u -L "$SOCKET" -f /dev/null "$@"; }
 cleanup() { tmux_ kill-server 2>/dev/null; }
 trap cleanup EXIT
+# A session that outlives every run: a server left with no session exits, and a run started in
+# that moment finds it gone ("server exited unexpectedly").
+tmux_ new-session -d -s keep -x 100 -y 30 'sleep 3600'
 fail() {
   echo "FAIL: $*"
   echo "--- screen:"
