@@ -73,14 +73,20 @@ bool black_clears_surface(const FlicReader& reader, const DisplaySurface& surfac
          top + reader.header.height >= surface_height(surface);
 }
 
-// The number in the walk of the frame's last BLACK, or 0 for none (the first chunk is 1).
-uint32_t last_black(const ReadPosition& body, uint16_t chunks) {
-  ChunkWalk walk = start_chunk_walk(body, chunks);
+// Colours on the VGA go through the DAC's ports, whose service points may begin a retrace and
+// show the picture as it stands; a memory surface keeps its own palette, and nothing looks at
+// it before the frame is done.
+bool colours_may_show_the_picture(const DisplaySurface& surface) { return surface.palette == nullptr; }
+
+// From the walk's place (chunk number `n`), the number of the last BLACK before a chunk that may
+// show the picture, or 0 for none.
+uint32_t last_black_unseen(ChunkWalk walk, uint32_t n, bool colours_show) {
   ChunkHeader header{};
   ReadPosition data{};
   uint32_t last = 0;
-  for (uint32_t n = 1; next_chunk(walk, &header, &data); ++n) {
+  for (; next_chunk(walk, &header, &data); ++n) {
     if (header.type == CHUNK_BLACK) last = n;
+    if (colours_show && draws_no_pixels(header.type)) break;
   }
   return last;
 }
@@ -89,30 +95,29 @@ uint32_t last_black(const ReadPosition& body, uint16_t chunks) {
 
 uint32_t decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
                              const ReadPosition& body, const DisplaySurface& surface) {
-  // Pixels drawn before a BLACK that clears the whole surface never show (no retrace comes
-  // between the chunks of a frame), so the pixel chunks before the frame's last such BLACK are
-  // passed over: a frame that clears and draws in turn thousands of times costs one clear.
-  const uint32_t unseen_before = black_clears_surface(reader, surface) ? last_black(body, frame.chunks) : 0;
+  // Between two moments the picture may be seen, only the last BLACK clears: every BLACK clears
+  // the same pixels and no chunk reads the pixels it draws over, so what an earlier one clears
+  // is cleared by the last one anyway. When the flic covers the surface, nothing drawn before
+  // that last BLACK can be seen either, and those pixel chunks are passed over too. And a BLACK
+  // with nothing drawn since the one before changes nothing. A frame of thousands of BLACK
+  // chunks, or of clears and drawing in turn, costs one clear.
+  const bool colours_show = colours_may_show_the_picture(surface);
+  const bool covering = black_clears_surface(reader, surface);
   ChunkWalk walk = start_chunk_walk(body, frame.chunks);
+  uint32_t last = last_black_unseen(walk, 1, colours_show);
+  bool cleared = false;  // nothing drawn since a BLACK
   ChunkHeader header{};
   ReadPosition data{};
   uint32_t drawn = 0;
-  // True from a BLACK until the next chunk that draws pixels: the flic's rectangle holds only
-  // index 0 meanwhile, so another BLACK would change nothing. Colour chunks and chunks of other
-  // types leave the pixels alone. A frame of thousands of BLACK chunks costs one clear.
-  bool cleared = false;
   for (uint32_t n = 1; next_chunk(walk, &header, &data); ++n) {
     const ChunkHandler handler = chunk_handler(header.type);
     if (handler == nullptr) continue;
-    if (n < unseen_before && !draws_no_pixels(header.type)) continue;
-    if (header.type == CHUNK_BLACK) {
-      if (cleared) continue;
-      cleared = true;
-    } else if (!draws_no_pixels(header.type)) {
-      cleared = false;
-    }
+    const bool colours = draws_no_pixels(header.type);
+    if (header.type == CHUNK_BLACK ? n < last || cleared : n < last && covering && !colours) continue;
     handler(data, reader, surface);
     ++drawn;
+    if (!colours) cleared = header.type == CHUNK_BLACK;
+    if (colours && colours_show) last = last_black_unseen(walk, n + 1, colours_show);
   }
   return drawn;
 }

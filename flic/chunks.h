@@ -53,8 +53,9 @@ ChunkWalk start_chunk_walk(const ReadPosition& body, uint16_t chunks);
 bool next_chunk(ChunkWalk& walk, ChunkHeader* header, ReadPosition* data);
 
 // Hands each chunk of the body to the handler of its type, except those whose pixels cannot
-// show: a BLACK that would clear a rectangle already clear, and when BLACK clears the whole
-// surface, every pixel chunk before the frame's last BLACK. Returns how many chunks were handed
+// show: of the BLACKs between two colour chunks on the VGA (on a memory surface, of the frame's)
+// all but the last, and one with nothing drawn since the one before; and when BLACK clears the
+// whole surface, the pixel chunks before such a last BLACK. Returns how many chunks were handed
 // on.
 uint32_t decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
                              const ReadPosition& body, const DisplaySurface& surface);

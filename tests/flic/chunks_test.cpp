@@ -250,13 +250,16 @@ TEST(ChunkTypes, EveryHandledKindHasAHandlerAndAName) {
 }
 
 
-// A BLACK of a rectangle that is already clear changes nothing and is not done again, and when
-// the flic covers the surface nothing drawn before the frame's last BLACK can show; every picture
-// is the one that handing each chunk to its handler in turn would draw.
+// Between two moments the picture may be seen (on the VGA a colour chunk's port writes may
+// begin a retrace; a memory surface with its own palette is seen only after the frame), only the
+// last BLACK clears, a BLACK with nothing drawn since the last one is not done again, and when
+// the flic covers the surface nothing drawn before such a last BLACK is drawn at all. Every
+// picture and palette is the one that handing each chunk to its handler in turn gives.
 struct ClearCase {
   const char* name;
   std::vector<Bytes> chunks;
   bool covering;       // the flic covers the 6 x 2 surface; else it is 4 x 2 at column 1
+  bool own_palette;    // a memory surface with its own palette; else the colours go to the DAC
   uint32_t handed_on;  // chunks that reach their handler
 };
 
@@ -268,23 +271,27 @@ TEST_P(RepeatedClears, DrawOnlyWhatCanShow) {
   const auto count = static_cast<uint16_t>(c.chunks.size());
   const FlicReader reader = c.covering ? reader_for(6, 2, 0, 0) : reader_for(4, 2, 1, 0);
   ScopedTestMachine m;
+  uint8_t every_palette[768] = {};
+  uint8_t palette[768] = {};
   fill_dac(*m, 0);
   GuardedSurface every(6, 2);
+  if (c.own_palette) every.surface.palette = every_palette;
   ChunkWalk walk = start_chunk_walk(read_position(body.data(), static_cast<uint32_t>(body.size())), count);
   ChunkHeader header{};
   ReadPosition data{};
   while (next_chunk(walk, &header, &data)) {
     if (chunk_handler(header.type) != nullptr) chunk_handler(header.type)(data, reader, every.surface);
   }
-  uint8_t every_dac[768];
-  std::copy(std::begin(m->dac.rgb), std::end(m->dac.rgb), every_dac);
+  if (!c.own_palette) std::copy(std::begin(m->dac.rgb), std::end(m->dac.rgb), every_palette);
   fill_dac(*m, 0);
   GuardedSurface g(6, 2);
+  if (c.own_palette) g.surface.palette = palette;
   EXPECT_EQ(decode_frame_chunks(reader, frame_with(count), read_position(body.data(), static_cast<uint32_t>(body.size())),
                                 g.surface),
             c.handed_on);
+  if (!c.own_palette) std::copy(std::begin(m->dac.rgb), std::end(m->dac.rgb), palette);
   EXPECT_EQ(g.changed(), every.changed());
-  EXPECT_TRUE(std::equal(std::begin(m->dac.rgb), std::end(m->dac.rgb), every_dac));
+  EXPECT_TRUE(std::equal(std::begin(palette), std::end(palette), every_palette));
   EXPECT_TRUE(g.guards_intact());
 }
 
@@ -312,18 +319,27 @@ const Bytes OTHER_TYPE = chunk(18, {1, 2, 3});
 INSTANTIATE_TEST_SUITE_P(
     Frames, RepeatedClears,
     ::testing::Values(
-        ClearCase{"thousands_of_blacks_clear_once", repeated(BLACK, 5000), false, 1},
-        ClearCase{"colours_between_do_not_draw", {BLACK, COLOURS, BLACK, COLOURS, BLACK}, false, 3},
-        ClearCase{"other_types_between_do_not_draw", {BLACK, OTHER_TYPE, BLACK}, false, 1},
-        ClearCase{"a_picture_between_is_cleared", {BLACK, LITERAL, BLACK, BLACK}, false, 3},
-        ClearCase{"a_delta_between_is_cleared", {LITERAL, BLACK, BLACK, DELTA, BLACK, DELTA}, false, 5},
-        ClearCase{"a_picture_before_is_cleared", with({LITERAL}, repeated(BLACK, 100)), false, 2},
-        ClearCase{"drawing_outside_the_flic_stays", {DELTA_OUTSIDE, BLACK, DELTA, BLACK}, false, 4},
-        ClearCase{"covering_clears_and_draws_in_turn_cost_one_clear",
-                  with(taken_in_turn({BLACK, LITERAL, COLOURS, DELTA}, 2000), {BLACK, DELTA}), true, 2002},
+        ClearCase{"thousands_of_blacks_clear_once", repeated(BLACK, 5000), false, false, 1},
+        ClearCase{"colours_between_do_not_draw", {BLACK, COLOURS, BLACK, COLOURS, BLACK}, false, false, 3},
+        ClearCase{"other_types_between_do_not_draw", {BLACK, OTHER_TYPE, BLACK}, false, false, 1},
+        ClearCase{"a_picture_between_is_cleared", {BLACK, LITERAL, BLACK, BLACK}, false, false, 2},
+        ClearCase{"a_delta_between_is_cleared", {LITERAL, BLACK, BLACK, DELTA, BLACK, DELTA}, false, false, 4},
+        ClearCase{"a_picture_before_is_cleared", with({LITERAL}, repeated(BLACK, 100)), false, false, 2},
+        ClearCase{"drawing_outside_the_flic_stays", {DELTA_OUTSIDE, BLACK, DELTA, BLACK}, false, false, 3},
+        ClearCase{"clears_and_drawing_in_turn_cost_one_clear",
+                  with(taken_in_turn({BLACK, LITERAL, DELTA_OUTSIDE}, 1000), {BLACK}), false, false, 2001},
         ClearCase{"covering_drawing_before_the_last_clear_is_unseen",
-                  {LITERAL, BLACK, DELTA, OTHER_TYPE, BLACK, COLOURS, BLACK, LITERAL, DELTA}, true, 4},
-        ClearCase{"covering_without_a_black_draws_everything", {LITERAL, DELTA, COLOURS, DELTA}, true, 4}),
+                  {LITERAL, BLACK, DELTA, OTHER_TYPE, BLACK, COLOURS, BLACK, LITERAL, DELTA}, true, false, 4},
+        ClearCase{"covering_without_a_black_draws_everything", {LITERAL, DELTA, COLOURS, DELTA}, true, false, 4},
+        // Each colour chunk on the VGA may show the picture: a stretch up to it keeps its clear.
+        ClearCase{"colours_on_the_vga_keep_the_clear_before_them",
+                  {BLACK, LITERAL, COLOURS, BLACK, LITERAL, COLOURS, BLACK}, true, false, 7},
+        ClearCase{"colours_of_a_memory_surface_show_nothing",
+                  {BLACK, LITERAL, COLOURS, BLACK, LITERAL, COLOURS, BLACK}, true, true, 3},
+        ClearCase{"covering_clears_and_draws_in_turn_on_the_vga",
+                  with(taken_in_turn({BLACK, LITERAL, COLOURS, DELTA}, 2000), {BLACK, DELTA}), true, false, 6002},
+        ClearCase{"covering_clears_and_draws_in_turn_on_a_memory_surface",
+                  with(taken_in_turn({BLACK, LITERAL, COLOURS, DELTA}, 2000), {BLACK, DELTA}), true, true, 2002}),
     [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
