@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_argument.h"
 #include "bench/bench_flic.h"
 #include "bench/frame_index.h"
 #include "bench/hostile_frames.h"
@@ -182,25 +183,10 @@ void whole_show_headless(benchmark::State& state) {
   rmdir(out_dir);
 }
 
-// Takes --flic=FILE out of the arguments before the benchmark library sees them.
-std::string take_flic_argument(int& argc, char** argv) {
-  std::string path;
-  int kept = 0;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--flic=", 7) == 0) {
-      path = argv[i] + 7;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  return path;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = take_flic_argument(argc, argv);
+  const std::string path = take_bench_argument(argc, argv, "--flic=");
   if (!load_bench_flic(path, g_flic)) return 1;
   if (!index_frames(g_flic.bytes, g_index)) {
     std::fprintf(stderr, "flic_bench: %s is not a complete flic\n", g_flic.origin.c_str());

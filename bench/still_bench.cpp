@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include "bench/bench_argument.h"
 #include "platform/png_write.h"
 
 namespace {
@@ -151,25 +152,10 @@ BENCHMARK(write_stills)
     ->DenseRange(0, static_cast<int>(sizeof CASES / sizeof CASES[0]) - 1)
     ->Unit(benchmark::kMillisecond);
 
-// Takes --stills=DIR out of the arguments before the benchmark library sees them.
-std::string take_stills_argument(int& argc, char** argv) {
-  std::string path;
-  int kept = 0;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--stills=", 9) == 0) {
-      path = argv[i] + 9;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  return path;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string dir = take_stills_argument(argc, argv);
+  const std::string dir = take_bench_argument(argc, argv, "--stills=");
   if (dir.empty()) {
     std::fprintf(stderr, "still_bench: give --stills=DIR, the stills folder of a recording\n");
     return 2;
