@@ -1,5 +1,5 @@
 # Sourced by the tests that need an X display: start_own_display starts an Xvfb of their own and
-# exports DISPLAY once the server answers. The caller defines fail, wait_for and the pids array.
+# exports DISPLAY once the server answers. It needs script_support.sh (fail, wait_for, pids) first.
 # The display number written by -displayfd is not yet a promise: with other servers starting and
 # ending beside it on a busy machine, a new one has been seen to lose its display at once, so the
 # server must answer a client before the test goes on, and a server that does not is replaced.

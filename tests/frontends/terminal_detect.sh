@@ -34,13 +34,15 @@ resized           |                                               | --answers si
 resized_by_answer |                                               | --answers sixel --cell 10x20 --no-window-pixels --resize-at 4200 120x40 8x16 | sixel 1;1;800;600
 bad_name          | GLIMMERHOLD_TERMINAL_GRAPHICS=pixels          | --answers sixel           | refused
 '
-row=$(printf '%s\n' "$CASES" | awk -F'|' -v c="$CASE" '{ n = $1; gsub(/ /, "", n) } n == c { print; exit }')
-[ -n "$row" ] || { echo "FAIL: no case $CASE"; exit 1; }
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/script_support.sh"
+row=$(case_row "$CASES" "$CASE")
+[ -n "$row" ] || fail "no case $CASE"
+FAIL_CONTEXT=$CASE
 IFS='|' read -r _ environment terminal expected <<<"$row"
 read -r kind size <<<"$expected"
 
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
-fail() { echo "FAIL: $CASE: $*"; exit 1; }
 has() { grep -aqF -- "$1" out.bin; }
 count() { grep -aoF -- "$1" out.bin | wc -l; }
 

@@ -69,8 +69,11 @@ blocks_abrt        | plain    | animation | ABRT         | 134
 blocks_tstp        | plain    | animation | TSTP         | 143
 blocks_prompt_tstp | plain    | prompt    | TSTP         | 143
 '
-row=$(printf '%s\n' "$CASES" | awk -F'|' -v c="$CASE" '{ n = $1; gsub(/ /, "", n) } n == c { print; exit }')
-[ -n "$row" ] || { echo "FAIL: no case $CASE"; exit 1; }
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/script_support.sh"
+row=$(case_row "$CASES" "$CASE")
+[ -n "$row" ] || fail "no case $CASE"
+FAIL_CONTEXT=$CASE
 IFS='|' read -r _ answers when how expected <<<"$row"
 read -r answers <<<"$answers"
 read -r when <<<"$when"
@@ -78,15 +81,6 @@ read -r how <<<"$how"
 read -r expected <<<"$expected"
 
 rm -rf "$WORK" && mkdir -p "$WORK/job" && cd "$WORK" || exit 1
-fail() { echo "FAIL: $CASE: $*"; exit 1; }
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.1
-  done
-}
 # Byte offsets of a string in what the program wrote.
 offsets() { grep -aobF -- "$1" out.bin | cut -d: -f1; }
 count() { grep -aoF -- "$1" out.bin | wc -l; }

@@ -15,28 +15,18 @@ SKIP=77
 
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit $SKIP; }
 
+HERE=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
+source "$HERE/script_support.sh"
 SOCKET="glimmerhold-test-$$"
 tmux_() { tmux -u -L "$SOCKET" -f /dev/null "$@"; }
-cleanup() { tmux_ kill-server 2>/dev/null; }
-trap cleanup EXIT
+on_exit() { tmux_ kill-server 2>/dev/null; }
 # A session that outlives every run: a server left with no session exits, and a run started in
 # that moment finds it gone ("server exited unexpectedly").
 tmux_ new-session -d -s keep -x 100 -y 30 'sleep 3600'
-fail() {
-  echo "FAIL: $*"
+on_failure() {
   echo "--- screen:"
   tmux_ capture-pane -p -t run 2>/dev/null
-  exit 1
-}
-
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.2
-  done
 }
 screen_has() { tmux_ capture-pane -p -t run 2>/dev/null | grep -q -- "$1"; }
 finished() { test -s "$1.status"; }

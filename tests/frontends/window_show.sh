@@ -24,25 +24,9 @@ export LSAN_OPTIONS="suppressions=$PWD/lsan.supp:print_suppressions=0${LSAN_OPTI
 export TSAN_OPTIONS="suppressions=$HERE/tsan.supp:log_path=$PWD/tsan:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 # No session bus on this display: SDL asks for none instead of trying to start one.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
-trap cleanup EXIT
+source "$HERE/script_support.sh"
 tsan_reports() { compgen -G 'tsan.*' >/dev/null; }
-fail() {
-  echo "FAIL: $*"
-  if tsan_reports; then cat tsan.*; fi
-  exit 1
-}
-
-# waits up to $1 seconds for the command in the rest of the arguments to succeed
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.2
-  done
-}
+on_failure() { if tsan_reports; then cat tsan.*; fi; }
 
 # The headless picture at the prompt: the program waits there from about 1.8 s until the key at
 # 3 s; the last still before the key.

@@ -4,8 +4,9 @@
 # usage: window_without_display.sh GLIMMERHOLD WORKDIR
 set -u
 GLIMMERHOLD=$1 WORK=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
-fail() { echo "FAIL: $*"; exit 1; }
+source "$HERE/script_support.sh"
 # A sanitizer build checks for leaks at exit; the desktop libraries under SDL keep some of theirs
 # when the display does not answer.
 printf 'leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\n' >lsan.supp

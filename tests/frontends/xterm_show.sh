@@ -43,18 +43,7 @@ done
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.1
-  done
-}
+source "$HERE/script_support.sh"
 
 "$FLICTOOL" capture ref --program "$GLIMMERHOLD" --key prompt:space >/dev/null || fail "headless capture"
 # Stills are named by the machine time in microseconds they were shown at.
