@@ -4,12 +4,21 @@
 
 #include "base/pc.h"
 #include "platform/machine.h"
+#include "platform/ports.h"
 
 namespace {
 
+// How far the count is into its period at `t`. Inside the period that ends at the next
+// interrupt that is a subtraction, and the latches of a polling program fall there; elsewhere
+// the period's length divides.
+uint64_t elapsed_at(const Pit8253& pit, MachineTime t) {
+  const MachineTime period_start = pit.next_interrupt - pit.divisor;
+  if (t >= period_start && t < pit.next_interrupt) return t - period_start;
+  return (t - pit.count_start) % pit.divisor;
+}
 
 uint32_t count_at(const Pit8253& pit, MachineTime t) {
-  uint64_t elapsed = (t - pit.count_start) % pit.divisor;
+  uint64_t elapsed = elapsed_at(pit, t);
   if (pit.mode == 3) {
     uint32_t half = pit.divisor / 2 == 0 ? 1 : pit.divisor / 2;
     return pit.divisor - 2 * static_cast<uint32_t>(elapsed % half);
@@ -115,7 +124,32 @@ void period_ended(Machine& machine, void*) {
   pic_raise_irq0(machine);
 }
 
+// The timer's own handler takes the accesses to both ports: nothing put on the bus before it.
+bool pit_answers(const Machine& machine) {
+  const PortBus& bus = machine.bus;
+  const int command_port = bus.first_handler[PIT_COMMAND_PORT] - 1;
+  const int data_port = bus.first_handler[PIT_CHANNEL0_PORT] - 1;
+  return command_port >= 0 && data_port >= 0 && bus.handlers[command_port].write == pit_write &&
+         bus.handlers[data_port].read == pit_read;
+}
+
 }  // namespace
+
+uint16_t port_latch_timer_reads() {
+  Machine& machine = current_machine();
+  if (!pit_answers(machine)) [[unlikely]] {
+    port_out(PIT_COMMAND_PORT, PIT_CHANNEL0_LATCH);
+    const uint8_t first = port_in(PIT_CHANNEL0_PORT);
+    return static_cast<uint16_t>(first | (port_in(PIT_CHANNEL0_PORT) << 8));
+  }
+  // As port_out and port_in make the accesses: the service point, then the device.
+  machine_charge(machine, PORT_ACCESS_CLOCKS);
+  command(machine, PIT_CHANNEL0_LATCH);
+  machine_charge(machine, PORT_ACCESS_CLOCKS);
+  const uint8_t first = data_read(machine);
+  machine_charge(machine, PORT_ACCESS_CLOCKS);
+  return static_cast<uint16_t>(first | (data_read(machine) << 8));
+}
 
 void pit_install(Machine& machine) {
   install_port_handler(machine, {PIT_CHANNEL0_PORT, PIT_COMMAND_PORT, pit_read, pit_write});

@@ -18,6 +18,12 @@ void port_out_dac_entries(uint8_t first, const uint8_t* triples, int count, uint
 // and the machine serviced only at the accesses where something falls due.
 void port_out_dac_data(const uint8_t* values, int count);
 
+// OUT 43h with channel 0's latch command, then IN 40h twice, in one call: gives the two bytes
+// those reads give, the first in the low half. The same machine time passes, an access each,
+// each a service point, and the timer changes as the three accesses would change it; a program
+// polling the timer makes these three accesses every time round.
+uint16_t port_latch_timer_reads();
+
 // CLI / STI and PUSHF/POPF of the interrupt flag.
 void cpu_disable_interrupts();
 void cpu_enable_interrupts();

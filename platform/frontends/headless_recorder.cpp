@@ -70,11 +70,15 @@ FILE* create_file(HeadlessRecorder& recorder, const std::string& path) {
   return file;
 }
 
-void write_bytes(HeadlessRecorder& recorder, Machine& machine, FILE* file, const std::string& path,
+// `name` is the file's name in the output folder, for the message should the write fail.
+void write_bytes(HeadlessRecorder& recorder, Machine& machine, FILE* file, const char* name,
                  const void* data, size_t size) {
   if (!recorder.failure.empty()) return;
   errno = 0;
-  if (std::fwrite(data, 1, size, file) != size) fail_errno(recorder, &machine, path, errno);
+  if (std::fwrite(data, 1, size, file) != size) {
+    const int error = errno;
+    fail_errno(recorder, &machine, join(recorder.options.output_dir, name), error);
+  }
 }
 
 // Closes and says whether everything written to it reached the file.
@@ -92,20 +96,40 @@ bool close_file(HeadlessRecorder& recorder, FILE*& file, const std::string& path
   return ok;
 }
 
+// Each byte's digits and a comma, in four bytes, and how many of them are used.
+struct DecimalBytes {
+  char text[256][4];
+  uint8_t length[256];
+};
+
+constexpr DecimalBytes make_decimal_bytes() {
+  DecimalBytes table{};
+  for (int value = 0; value < 256; ++value) {
+    int n = 0;
+    if (value >= 100) table.text[value][n++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) table.text[value][n++] = static_cast<char>('0' + value / 10 % 10);
+    table.text[value][n++] = static_cast<char>('0' + value % 10);
+    table.text[value][n++] = ',';
+    table.length[value] = static_cast<uint8_t>(n);
+  }
+  return table;
+}
+
+constexpr DecimalBytes DECIMAL_BYTES = make_decimal_bytes();
+
 // Bytes in decimal, comma-separated. A palette is 768 of them and a show loads hundreds of
-// palettes, so the digits go straight into the line rather than through a number formatter.
+// palettes, so each byte's text is copied whole from a table: no branch on its digits.
 void append_decimal_bytes(std::string& out, const uint8_t* data, size_t size) {
+  if (size == 0) return;
   const size_t start = out.size();
   out.resize(start + 4 * size);  // at most three digits and a comma each
   char* at = out.data() + start;
   for (size_t i = 0; i < size; ++i) {
-    if (i > 0) *at++ = ',';
     const uint8_t value = data[i];
-    if (value >= 100) *at++ = static_cast<char>('0' + value / 100);
-    if (value >= 10) *at++ = static_cast<char>('0' + value / 10 % 10);
-    *at++ = static_cast<char>('0' + value % 10);
+    std::memcpy(at, DECIMAL_BYTES.text[value], 4);
+    at += DECIMAL_BYTES.length[value];
   }
-  out.resize(static_cast<size_t>(at - out.data()));
+  out.resize(static_cast<size_t>(at - out.data()) - 1);  // no comma after the last
 }
 
 // Console bytes as a JSON string: code page 437 to UTF-8, control bytes escaped.
@@ -167,7 +191,7 @@ void write_event(HeadlessRecorder& recorder, Machine& machine, const MachineEven
       break;
   }
   line += '\n';
-  write_bytes(recorder, machine, recorder.events, join(recorder.options.output_dir, "events.jsonl"),
+  write_bytes(recorder, machine, recorder.events, "events.jsonl",
               line.data(), line.size());
 }
 
@@ -175,8 +199,7 @@ void on_event(Machine& machine, void* state, const MachineEvent& event) {
   HeadlessRecorder& recorder = recorder_of(state);
   write_event(recorder, machine, event);
   if (event.kind == MachineEventKind::CONSOLE && recorder.transcript != nullptr) {
-    write_bytes(recorder, machine, recorder.transcript,
-                join(recorder.options.output_dir, "transcript.bin"), event.data, event.size);
+    write_bytes(recorder, machine, recorder.transcript, "transcript.bin", event.data, event.size);
   }
 }
 

@@ -1,8 +1,12 @@
 // Timer channel 0, the BIOS tick count and the interrupt path that keeps it.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/ports.h"
 #include "tests/support/machine_fixture.h"
 
@@ -130,4 +134,118 @@ TEST(Pic, Ocw3ChoosesTheRequestOrTheInServiceRegister) {
   port_out(0x20, 0x0B);
   EXPECT_EQ(port_in(0x20), 0x00) << "the handler's EOI ended the service";
   dos_set_vector(0x08, bios);
+}
+
+namespace {
+
+// How the timer is set up before a latch and its two reads.
+enum class TimerSetup {
+  BIOS,            // mode 3, divisor 65536, as at power on
+  MODE_2,          // mode 2, divisor 65536: the frame clock's setting
+  LOW_BYTE_ONLY,   // access mode 1: each read gives the low byte, the second one live
+  HIGH_BYTE_ONLY,  // access mode 2
+  FAST_TIMER,      // IRQ 0 every 3 clocks, a handler that acknowledges it
+  HANDLER_LATCHES, // the same, and the handler latches and reads the count itself
+};
+
+struct LatchCase {
+  const char* name;
+  TimerSetup setup;
+  MachineTime start;  // the first latch comes one clock after this
+};
+
+std::vector<MachineTime> g_ticks_at;
+
+void acknowledge() {
+  g_ticks_at.push_back(machine_now(current_machine()));
+  port_out(0x20, 0x20);
+}
+
+void latch_and_acknowledge() {
+  g_ticks_at.push_back(machine_now(current_machine()));
+  port_out(0x43, 0x00);
+  port_in(0x40);
+  port_out(0x20, 0x20);
+}
+
+void set_up_timer(TimerSetup setup) {
+  auto program = [](uint8_t command, uint8_t low, uint8_t high) {
+    port_out(0x43, command);
+    port_out(0x40, low);
+    if ((command & 0x30) == 0x30) port_out(0x40, high);
+  };
+  switch (setup) {
+    case TimerSetup::BIOS: break;
+    case TimerSetup::MODE_2: program(0x34, 0, 0); break;
+    case TimerSetup::LOW_BYTE_ONLY: program(0x14, 0xF0, 0); break;
+    case TimerSetup::HIGH_BYTE_ONLY: program(0x24, 0x30, 0); break;
+    case TimerSetup::FAST_TIMER:
+    case TimerSetup::HANDLER_LATCHES:
+      dos_set_vector(0x08, setup == TimerSetup::FAST_TIMER ? acknowledge : latch_and_acknowledge);
+      program(0x34, 3, 0);
+      break;
+  }
+}
+
+struct LatchOutcome {
+  std::vector<uint16_t> reads;
+  std::vector<MachineTime> times;  // machine time after each latch and its reads
+  std::vector<MachineTime> ticks;  // when the timer's handler ran
+  Pit8253 pit;
+};
+
+LatchOutcome latch_reads(const LatchCase& c, bool in_one_call) {
+  ScopedTestMachine m;
+  set_up_timer(c.setup);
+  machine_wait_until(*m, c.start);
+  g_ticks_at.clear();
+  LatchOutcome out{};
+  for (int i = 0; i < 4; ++i) {
+    uint16_t value;
+    if (in_one_call) {
+      value = port_latch_timer_reads();
+    } else {
+      port_out(0x43, 0x00);
+      const uint8_t first = port_in(0x40);
+      value = static_cast<uint16_t>(first | (port_in(0x40) << 8));
+    }
+    out.reads.push_back(value);
+    out.times.push_back(machine_now(*m));
+  }
+  out.ticks = g_ticks_at;
+  out.pit = m->pit;
+  return out;
+}
+
+}  // namespace
+
+// The latch and its two reads in one call against the three accesses one by one: the same
+// bytes, the same machine time after each round (the latch's wait for a new high byte
+// included), the same interrupts at the same times, the timer left the same.
+TEST(Timer, ALatchAndItsTwoReadsInOneCallAreTheThreeAccesses) {
+  const LatchCase cases[] = {
+      {"bios", TimerSetup::BIOS, 1000},
+      {"mode 2", TimerSetup::MODE_2, 1000},
+      {"mode 2 at the end of a period", TimerSetup::MODE_2, 65536 * 2 + 65534},
+      {"low byte only", TimerSetup::LOW_BYTE_ONLY, 1000},
+      {"high byte only", TimerSetup::HIGH_BYTE_ONLY, 1000},
+      {"fast timer", TimerSetup::FAST_TIMER, 1000},
+      {"handler latches", TimerSetup::HANDLER_LATCHES, 1001},
+  };
+  for (const LatchCase& c : cases) {
+    const LatchOutcome one_by_one = latch_reads(c, false);
+    const LatchOutcome in_one_call = latch_reads(c, true);
+    EXPECT_EQ(in_one_call.reads, one_by_one.reads) << c.name;
+    EXPECT_EQ(in_one_call.times, one_by_one.times) << c.name;
+    EXPECT_EQ(in_one_call.ticks, one_by_one.ticks) << c.name;
+    const Pit8253& a = in_one_call.pit;
+    const Pit8253& b = one_by_one.pit;
+    EXPECT_EQ(std::tie(a.mode, a.access, a.divisor, a.count_start, a.write_high_next,
+                       a.pending_low, a.latched, a.latch_value, a.read_high_next,
+                       a.last_high_read, a.next_interrupt),
+              std::tie(b.mode, b.access, b.divisor, b.count_start, b.write_high_next,
+                       b.pending_low, b.latched, b.latch_value, b.read_high_next,
+                       b.last_high_read, b.next_interrupt))
+        << c.name;
+  }
 }
