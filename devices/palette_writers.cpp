@@ -21,6 +21,10 @@ void write_colors_64(uint16_t first, const uint8_t* triples, int16_t count) {
   write_colors(first, triples, count, COMPONENTS_6_BIT);
 }
 
+void write_color_runs(const DacEntryRun* runs, int count, uint8_t shift) {
+  port_out_dac_runs(runs, count, shift);
+}
+
 void store_colors(uint8_t* palette, uint16_t first, const uint8_t* triples, int16_t count,
                   uint8_t shift) {
   for (int16_t i = 0; i < count; ++i) {

@@ -122,20 +122,49 @@ uint32_t decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
   return drawn;
 }
 
+namespace {
+
+// Runs gathered from a colour chunk for the DAC, handed on in one call when the room is full
+// and at the chunk's end: a chunk's packets are mostly of one or two entries.
+constexpr int COLOR_RUN_BATCH = 128;
+
+struct ColorRuns {
+  DacEntryRun runs[COLOR_RUN_BATCH];
+  int count;
+};
+
+void flush_color_runs(ColorRuns& batch, uint8_t shift) {
+  if (batch.count > 0) write_color_runs(batch.runs, batch.count, shift);
+  batch.count = 0;
+}
+
+}  // namespace
+
 void walk_color_packets(ReadPosition data, const DisplaySurface& surface, uint8_t shift) {
   uint16_t entry = 0;
   const int16_t packets = static_cast<int16_t>(take_word(data));
+  const bool to_dac = surface.palette == nullptr;
+  ColorRuns batch;
+  batch.count = 0;
   for (int16_t i = 0; i < packets; ++i) {
     entry = static_cast<uint16_t>(entry + take_byte(data));
     const uint8_t count_byte = take_byte(data);
-    if (data.exhausted) return;
+    if (data.exhausted) break;
     const int16_t count = count_byte == 0 ? 256 : count_byte;
     const uint32_t whole = std::min<uint32_t>(static_cast<uint32_t>(count), bytes_left(data) / 3);
-    load_colors(surface, entry, position_address(data), static_cast<int16_t>(whole), shift);
+    if (!to_dac) {
+      store_colors(surface.palette, entry, position_address(data), static_cast<int16_t>(whole),
+                   shift);
+    } else if (whole > 0) {
+      batch.runs[batch.count++] =
+          DacEntryRun{position_address(data), static_cast<int>(whole), static_cast<uint8_t>(entry & 0xFF)};
+      if (batch.count == COLOR_RUN_BATCH) flush_color_runs(batch, shift);
+    }
     advance(data, static_cast<uint32_t>(count) * 3);
-    if (data.exhausted) return;
+    if (data.exhausted) break;
     entry = static_cast<uint16_t>(entry + count);
   }
+  flush_color_runs(batch, shift);
 }
 
 void decode_color_256(ReadPosition data, const FlicReader&, const DisplaySurface& surface) {

@@ -13,6 +13,15 @@ void port_out(uint16_t port, uint8_t value);
 // the run happens at the access it would happen at; only there is the machine serviced.
 void port_out_dac_entries(uint8_t first, const uint8_t* triples, int count, uint8_t shift);
 
+// Runs of DAC entries in one call, each loaded as port_out_dac_entries loads it, one after the
+// other: `count` entries from `first` (wrapping at 256), from `triples`.
+struct DacEntryRun {
+  const uint8_t* triples;
+  int count;
+  uint8_t first;
+};
+void port_out_dac_runs(const DacEntryRun* runs, int count, uint8_t shift);
+
 // A run of writes to the DAC's data port (3C9h), each as OUT 3C9h with that byte would make it,
 // from wherever the index and the component stand: the same machine time, an access a byte,
 // and the machine serviced only at the accesses where something falls due.

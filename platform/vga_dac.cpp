@@ -29,11 +29,15 @@ bool write_data(Machine& machine, uint8_t value) {
   return true;
 }
 
+// Setting the index to the entry that comes next anyway continues a whole-palette load:
+// the flic's palette writers set it before every entry.
+bool continues_run(const VgaDac& dac, uint8_t value) {
+  return dac.run_entries != NO_RUN && dac.write_component == 0 && value == dac.write_index &&
+         dac.run_entries != 0;
+}
+
 void set_write_index(VgaDac& dac, uint8_t value) {
-  // Setting the index to the entry that comes next anyway continues a whole-palette load:
-  // the flic's palette writers set it before every entry.
-  bool continues = dac.run_entries != NO_RUN && dac.write_component == 0 &&
-                   value == dac.write_index && dac.run_entries != 0;
+  bool continues = continues_run(dac, value);
   dac.write_index = value;
   dac.write_component = 0;
   dac.reading = false;
@@ -121,20 +125,49 @@ int quiet_entries_in_a_row(Machine& machine, const uint8_t* triples, int count, 
   return n;
 }
 
-}  // namespace
+// A run of entries whose accesses all come before anything would happen, from an entry other
+// than 0 that continues no whole-palette load and up to entry 255 at most: each entry's index
+// write leaves no load going, so the entries only store, as a colour chunk's short runs mostly
+// do.
+bool is_plain_run(const Machine& machine, uint8_t first, int count, MachineTime horizon) {
+  const MachineTime now = machine.clock.now;
+  return count > 0 && first != 0 && first + count <= 256 && !continues_run(machine.dac, first) &&
+         horizon > now && (horizon - now - 1) / (4 * PORT_ACCESS_CLOCKS) >= static_cast<uint64_t>(count);
+}
 
-void port_out_dac_entries(uint8_t first, const uint8_t* triples, int count, uint8_t shift) {
-  Machine& machine = current_machine();
+void store_plain_run(Machine& machine, uint8_t first, const uint8_t* triples, int count,
+                     uint8_t shift) {
+  VgaDac& dac = machine.dac;
+  uint8_t* rgb = dac.rgb + first * 3;
+  // The two shifts the flic's colour chunks use as constants.
+  if (shift == 2) {
+    for (int j = 0; j < 3 * count; ++j) rgb[j] = static_cast<uint8_t>(triples[j] >> 2);
+  } else if (shift == 0) {
+    for (int j = 0; j < 3 * count; ++j) rgb[j] = triples[j] & 0x3F;
+  } else {
+    for (int j = 0; j < 3 * count; ++j) rgb[j] = static_cast<uint8_t>((triples[j] >> shift) & 0x3F);
+  }
+  dac.write_index = static_cast<uint8_t>(first + count);
+  dac.write_component = 0;
+  dac.reading = false;
+  dac.run_entries = NO_RUN;
+  machine.clock.now += static_cast<MachineTime>(count) * 4 * PORT_ACCESS_CLOCKS;
+}
+
+// Loads a run of entries. `horizon` is what machine_quiet_before gave after the last access
+// that could have moved it (a service point, a whole palette the front-end saw) and is kept so:
+// entries that only store into the DAC leave it where it is, so a batch of runs shares it.
+void load_entries(Machine& machine, uint8_t first, const uint8_t* triples, int count,
+                  uint8_t shift, MachineTime& horizon) {
   constexpr MachineTime ENTRY_CLOCKS = 4 * PORT_ACCESS_CLOCKS;
   int i = 0;
   while (i < count) {
     // Whole entries whose accesses all come before anything would happen at a service point.
     // Only an entry's last write reaches the front-end, after its service point; then the
     // horizon is looked at again.
-    MachineTime now = machine.clock.now;
-    MachineTime quiet_before = machine_quiet_before(machine);
-    uint64_t quiet = quiet_before > now ? (quiet_before - now - 1) / ENTRY_CLOCKS : 0;
-    int end = quiet < static_cast<uint64_t>(count - i) ? i + static_cast<int>(quiet) : count;
+    const MachineTime now = machine.clock.now;
+    const uint64_t quiet = horizon > now ? (horizon - now - 1) / ENTRY_CLOCKS : 0;
+    const int end = quiet < static_cast<uint64_t>(count - i) ? i + static_cast<int>(quiet) : count;
     uint8_t values[4];
     auto take = [&]() {
       values[0] = static_cast<uint8_t>(first + i);
@@ -145,14 +178,39 @@ void port_out_dac_entries(uint8_t first, const uint8_t* triples, int count, uint
     if (end == i) {
       take();
       serviced_entry(machine, values);
+      horizon = machine_quiet_before(machine);
       continue;
     }
     while (i < end) {
       take();
-      if (quiet_entry(machine, values)) break;
+      if (quiet_entry(machine, values)) {
+        horizon = machine_quiet_before(machine);
+        break;
+      }
       const int stored = quiet_entries_in_a_row(machine, triples, end - i, shift);
       triples += 3 * stored;
       i += stored;
+    }
+  }
+}
+
+}  // namespace
+
+void port_out_dac_entries(uint8_t first, const uint8_t* triples, int count, uint8_t shift) {
+  Machine& machine = current_machine();
+  MachineTime horizon = machine_quiet_before(machine);
+  load_entries(machine, first, triples, count, shift, horizon);
+}
+
+void port_out_dac_runs(const DacEntryRun* runs, int count, uint8_t shift) {
+  Machine& machine = current_machine();
+  MachineTime horizon = machine_quiet_before(machine);
+  for (int r = 0; r < count; ++r) {
+    const DacEntryRun& run = runs[r];
+    if (is_plain_run(machine, run.first, run.count, horizon)) {
+      store_plain_run(machine, run.first, run.triples, run.count, shift);
+    } else {
+      load_entries(machine, run.first, run.triples, run.count, shift, horizon);
     }
   }
 }

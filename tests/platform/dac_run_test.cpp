@@ -3,6 +3,7 @@
 // a scripted key, the front-end's request to end) at the same machine time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ enum class Setup {
 };
 
 // Whole entries (an index write and three data writes each), or the index written once and
-// then a run of data writes.
-enum class RunKind { ENTRIES, DATA };
+// then a run of data writes, or the entries cut into runs of one to three with gaps between
+// them, as a flic's colour chunk gives them.
+enum class RunKind { ENTRIES, DATA, RUNS };
 
 struct DacRunCase {
   const char* name;
@@ -38,6 +40,7 @@ struct DacRunCase {
   int count;          // entries, or data bytes
   uint8_t shift;      // entries only
   RunKind kind = RunKind::ENTRIES;
+  int gap_scale = 1;  // runs only: 0 puts them end to end
 };
 
 std::ostream& operator<<(std::ostream& out, const DacRunCase& c) { return out << c.name; }
@@ -117,6 +120,22 @@ void write_port_by_port(uint8_t first, const uint8_t* triples, int count, uint8_
   }
 }
 
+// The case's entries as runs of 1, 2, 1, 3, 2 entries over and over, with 0, 1, 0, 2, 3
+// entries left out after each; a count of 0 leaves nothing between the runs.
+std::vector<DacEntryRun> runs_for(uint8_t first, const uint8_t* triples, int count, int gap_scale) {
+  constexpr int LENGTHS[] = {1, 2, 1, 3, 2};
+  constexpr int GAPS[] = {0, 1, 0, 2, 3};
+  std::vector<DacEntryRun> runs;
+  int entry = first;
+  for (int done = 0, k = 0; done < count; ++k) {
+    const int length = std::min(LENGTHS[k % 5], count - done);
+    runs.push_back(DacEntryRun{triples + 3 * done, length, static_cast<uint8_t>(entry)});
+    done += length;
+    entry += length + GAPS[k % 5] * gap_scale;
+  }
+  return runs;
+}
+
 struct Outcome {
   VgaDac dac;
   MachineTime before;
@@ -146,6 +165,13 @@ Outcome run(const DacRunCase& c, bool batched) {
       port_out_dac_data(triples.data(), c.count);
     } else {
       for (int i = 0; i < c.count; ++i) port_out(0x3C9, triples[static_cast<size_t>(i)]);
+    }
+  } else if (c.kind == RunKind::RUNS) {
+    const std::vector<DacEntryRun> runs = runs_for(c.first, triples.data(), c.count, c.gap_scale);
+    if (batched) {
+      port_out_dac_runs(runs.data(), static_cast<int>(runs.size()), c.shift);
+    } else {
+      for (const DacEntryRun& r : runs) write_port_by_port(r.first, r.triples, r.count, c.shift);
     }
   } else if (batched) {
     port_out_dac_entries(c.first, triples.data(), c.count, c.shift);
@@ -252,7 +278,19 @@ INSTANTIATE_TEST_SUITE_P(
         DacRunCase{"data: a handler that moves the index", Setup::HANDLER_SETS_INDEX, 2000, 0, 200, 0, RunKind::DATA},
         DacRunCase{"data: a handler longer than the timer's period", Setup::LONG_HANDLER, 2000, 0, 200, 0, RunKind::DATA},
         DacRunCase{"data: requests wait while the flag is clear", Setup::INTERRUPTS_OFF, 2000, 0, 200, 0, RunKind::DATA},
-        DacRunCase{"data: a scripted key inside", Setup::KEY_INSIDE, 5000, 0, 100, 0, RunKind::DATA}),
+        DacRunCase{"data: a scripted key inside", Setup::KEY_INSIDE, 5000, 0, 100, 0, RunKind::DATA},
+        DacRunCase{"runs: quiet, with gaps", Setup::NONE, 1000, 20, 40, 2, RunKind::RUNS},
+        DacRunCase{"runs: past entry 255 wrap to 0", Setup::NONE, 1000, 200, 60, 0, RunKind::RUNS},
+        DacRunCase{"runs: end to end from 0 are one whole palette", Setup::NONE, 1000, 0, 256, 2, RunKind::RUNS, 0},
+        DacRunCase{"runs: end to end past a whole palette", Setup::NONE, 1000, 0, 300, 0, RunKind::RUNS, 0},
+        DacRunCase{"runs: retrace inside", Setup::NONE, retrace_start(2) - 150, 0, 90, 2, RunKind::RUNS},
+        DacRunCase{"runs: retrace on the last access", Setup::NONE, retrace_start(2) - 4 * 9, 0, 9, 0, RunKind::RUNS},
+        DacRunCase{"runs: after a half-written entry", Setup::HALF_WRITTEN_ENTRY, 1000, 5, 12, 0, RunKind::RUNS},
+        DacRunCase{"runs: interrupts every 7 clocks", Setup::FAST_TIMER, 2000, 0, 90, 2, RunKind::RUNS},
+        DacRunCase{"runs: a handler that moves the index", Setup::HANDLER_SETS_INDEX, 2000, 0, 64, 0, RunKind::RUNS},
+        DacRunCase{"runs: a handler longer than the timer's period", Setup::LONG_HANDLER, 2000, 0, 64, 0, RunKind::RUNS},
+        DacRunCase{"runs: requests wait while the flag is clear", Setup::INTERRUPTS_OFF, 2000, 0, 64, 0, RunKind::RUNS},
+        DacRunCase{"runs: a scripted key inside", Setup::KEY_INSIDE, 5000, 0, 32, 0, RunKind::RUNS}),
     CaseNameField());
 
 namespace {
@@ -280,6 +318,14 @@ int load_300_entries(int, char**) {
       port_out_dac_data(triples.data(), 900);
     } else {
       for (int i = 0; i < 900; ++i) port_out(0x3C9, triples[static_cast<size_t>(i)]);
+    }
+  } else if (g_kind == RunKind::RUNS) {
+    // End to end from 0: the 256th entry completes a whole palette inside a run.
+    const std::vector<DacEntryRun> runs = runs_for(0, triples.data(), 300, 0);
+    if (g_batched) {
+      port_out_dac_runs(runs.data(), static_cast<int>(runs.size()), 0);
+    } else {
+      for (const DacEntryRun& r : runs) write_port_by_port(r.first, r.triples, r.count, 0);
     }
   } else if (g_batched) {
     port_out_dac_entries(0, triples.data(), 300, 0);
@@ -328,8 +374,12 @@ TEST_P(DacRunEnd, TheFrontEndsRequestToEndIsTakenAtTheSameAccess) {
   EXPECT_EQ(batched.dac.write_component, ported.dac.write_component);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DacRunEnd, testing::Values(RunKind::ENTRIES, RunKind::DATA),
+INSTANTIATE_TEST_SUITE_P(Kinds, DacRunEnd,
+                         testing::Values(RunKind::ENTRIES, RunKind::DATA, RunKind::RUNS),
                          [](const testing::TestParamInfo<RunKind>& info) {
-                           return info.param == RunKind::DATA ? std::string("data")
-                                                              : std::string("entries");
+                           switch (info.param) {
+                             case RunKind::DATA: return std::string("data");
+                             case RunKind::RUNS: return std::string("runs");
+                             default: return std::string("entries");
+                           }
                          });
