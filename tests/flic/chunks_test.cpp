@@ -342,4 +342,47 @@ INSTANTIATE_TEST_SUITE_P(
                   with(taken_in_turn({BLACK, LITERAL, COLOURS, DELTA}, 2000), {BLACK, DELTA}), true, true, 2002}),
     [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
 
+// What the monitor sees on the VGA: the picture at every retrace that a colour chunk's port
+// writes begin in the middle of a frame is the one that handing each chunk on in turn shows.
+struct SeenPictures {
+  const GuardedSurface* surface;
+  std::vector<std::vector<Pixel>> seen;
+};
+
+// The fixture's front-end state is its own, so the pictures are kept here.
+SeenPictures* g_pictures = nullptr;
+
+void remember_picture(Machine&, void*) { g_pictures->seen.push_back(g_pictures->surface->changed()); }
+
+TEST(ClearsOnTheVga, ARetraceBetweenTheChunksSeesTheSamePictures) {
+  const Bytes all_colours = chunk(CHUNK_COLOR_64, full_palette_data(triples_for(0, 256, 5)));
+  std::vector<Bytes> chunks;
+  for (int i = 0; i < 40; ++i) chunks = with(chunks, {BLACK, LITERAL, all_colours, DELTA, BLACK, DELTA});
+  const Bytes body = concat(chunks);
+  const auto count = static_cast<uint16_t>(chunks.size());
+  const FlicReader reader = reader_for(6, 2, 0, 0);
+  std::vector<std::vector<Pixel>> seen[2];
+  for (int decoder = 0; decoder < 2; ++decoder) {
+    ScopedTestMachine m;
+    GuardedSurface g(6, 2);
+    SeenPictures pictures{&g, {}};
+    g_pictures = &pictures;
+    m->frontend.on_retrace = remember_picture;
+    const ReadPosition at = read_position(body.data(), static_cast<uint32_t>(body.size()));
+    if (decoder == 0) {
+      ChunkWalk walk = start_chunk_walk(at, count);
+      ChunkHeader header{};
+      ReadPosition data{};
+      while (next_chunk(walk, &header, &data)) chunk_handler(header.type)(data, reader, g.surface);
+    } else {
+      decode_frame_chunks(reader, frame_with(count), at, g.surface);
+    }
+    m->frontend.on_retrace = nullptr;
+    g_pictures = nullptr;
+    seen[decoder] = pictures.seen;
+  }
+  ASSERT_GT(seen[0].size(), 2u) << "the colour chunks began no retraces";
+  EXPECT_EQ(seen[1], seen[0]);
+}
+
 }  // namespace
