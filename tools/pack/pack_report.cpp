@@ -5,19 +5,21 @@
 
 #include "tools/encoder/output_file.h"
 
+int print_pack_failure(const char* program, const char* text, const PackReport& report) {
+  if (!report.failed_path.empty()) {
+    std::fprintf(stderr, "%s: %s: %s (%s)\n", program, report.failed_path.c_str(), text,
+                 read_failure_text(report.error_number));
+  } else if (report.bad_frame != 0) {
+    std::fprintf(stderr, "%s: frame %u: %s\n", program, report.bad_frame, text);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", program, text);
+  }
+  return 1;
+}
+
 int print_pack_result(const char* program, const char* out_path, ResultCode result,
                       const PackReport& report, bool verbose) {
-  if (result < 0) {
-    if (!report.failed_path.empty()) {
-      std::fprintf(stderr, "%s: %s: %s (%s)\n", program, report.failed_path.c_str(),
-                   pack_result_text(result), read_failure_text(report.error_number));
-    } else if (report.bad_frame != 0) {
-      std::fprintf(stderr, "%s: frame %u: %s\n", program, report.bad_frame, pack_result_text(result));
-    } else {
-      std::fprintf(stderr, "%s: %s\n", program, pack_result_text(result));
-    }
-    return 1;
-  }
+  if (result < 0) return print_pack_failure(program, pack_result_text(result), report);
   if (result == PACK_SIZE_FIXED) {
     std::fprintf(stderr, "%s: note: the flic's size field said %u, set to %u (its length) in %s\n",
                  program, report.old_size_field, report.flic_bytes, out_path);

@@ -9,6 +9,7 @@
 
 #include "flic/animation_slot.h"
 #include "tools/encoder/output_file.h"
+#include "tools/pack/pack_report.h"
 
 namespace {
 
@@ -255,17 +256,7 @@ const char* web_page_result_text(ResultCode code) {
 }
 
 int print_web_page_result(const char* program, ResultCode result, const PackReport& report) {
-  if (result < 0) {
-    if (!report.failed_path.empty()) {
-      std::fprintf(stderr, "%s: %s: %s (%s)\n", program, report.failed_path.c_str(),
-                   web_page_result_text(result), std::strerror(report.error_number));
-    } else if (report.bad_frame != 0) {
-      std::fprintf(stderr, "%s: frame %u: %s\n", program, report.bad_frame, web_page_result_text(result));
-    } else {
-      std::fprintf(stderr, "%s: %s\n", program, web_page_result_text(result));
-    }
-    return 1;
-  }
+  if (result < 0) return print_pack_failure(program, web_page_result_text(result), report);
   if (result == PACK_SIZE_FIXED) {
     std::fprintf(stderr, "%s: note: the flic's size field said %u, set to %u (its length)\n", program,
                  report.old_size_field, report.flic_bytes);
