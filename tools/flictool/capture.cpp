@@ -149,10 +149,10 @@ int parse_args(int argc, char** argv, CaptureArgs& args) {
         return nullptr;
       });
   if (parsed >= 0) return parsed;
-  const size_t wanted = args.options.output_dir.empty() ? 1 : 0;
-  if (line.operands.size() < wanted) return usage_error(line, "no OUTDIR given");
-  if (line.operands.size() > wanted) return usage_error(line, "'%s' is one argument too many", line.operands[wanted]);
-  if (wanted == 1) args.options.output_dir = line.operands[0];
+  const bool named = !args.options.output_dir.empty();
+  const int counted = expect_operands(line, named ? 0 : 1, {"no OUTDIR given"});
+  if (counted >= 0) return counted;
+  if (!named) args.options.output_dir = line.operands[0];
   return -1;
 }
 

@@ -139,6 +139,13 @@ int parse_command_line(CommandLine& line, int argc, char** argv, const std::vect
   return -1;
 }
 
+int expect_operands(const CommandLine& line, size_t wanted, std::initializer_list<const char*> missing) {
+  const size_t given = line.operands.size();
+  if (given < wanted) return usage_error(line, "%s", missing.begin()[given]);
+  if (given > wanted) return usage_error(line, "'%s' is one argument too many", line.operands[wanted]);
+  return -1;
+}
+
 int out_of_memory_error(const char* program) {
   std::fprintf(stderr, "%s: out of memory\n", program);
   return 1;

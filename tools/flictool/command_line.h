@@ -5,6 +5,7 @@
 // bad argument, and exit status 2.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ int parse_command_line(CommandLine& line, int argc, char** argv, const std::vect
 
 // Prints "PROGRAM: MESSAGE (see 'PROGRAM --help')" and gives USAGE_STATUS.
 int usage_error(const CommandLine& line, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// For a command whose last operand may be given by an option instead (-o OUT): `wanted` is how
+// many operands it takes as called. Too few is the usage error missing[the count given], the
+// message for the first one left out; too many names the first extra one. Returns -1 when the
+// count is right, otherwise USAGE_STATUS.
+int expect_operands(const CommandLine& line, size_t wanted, std::initializer_list<const char*> missing);
 
 // What a command writes at most unless --max-output allows more: a flic of a few kilobytes can
 // ask for terabytes of pictures.

@@ -79,11 +79,8 @@ int parse_options(int argc, char** argv, FramesOptions& options) {
         return nullptr;
       });
   if (parsed >= 0) return parsed;
-  const size_t wanted = options.outdir == nullptr ? 2 : 1;
-  if (line.operands.size() < wanted) {
-    return usage_error(line, line.operands.empty() ? "no FILE given" : "no OUTDIR given");
-  }
-  if (line.operands.size() > wanted) return usage_error(line, "'%s' is one argument too many", line.operands[wanted]);
+  const int counted = expect_operands(line, options.outdir == nullptr ? 2 : 1, {"no FILE given", "no OUTDIR given"});
+  if (counted >= 0) return counted;
   options.file = line.operands[0];
   if (options.outdir == nullptr) options.outdir = line.operands[1];
   return -1;

@@ -47,12 +47,9 @@ int flictool_pack(int argc, char** argv) {
                                           return nullptr;
                                         });
   if (parsed >= 0) return parsed;
-  const size_t wanted = out == nullptr ? 3 : 2;
-  if (line.operands.size() < wanted) {
-    const char* missing[] = {"no IMAGE given", "no FLIC given", "no OUT given (name it with -o OUT)"};
-    return usage_error(line, "%s", missing[line.operands.size()]);
-  }
-  if (line.operands.size() > wanted) return usage_error(line, "'%s' is one argument too many", line.operands[wanted]);
+  const int counted = expect_operands(line, out == nullptr ? 3 : 2,
+                                      {"no IMAGE given", "no FLIC given", "no OUT given (name it with -o OUT)"});
+  if (counted >= 0) return counted;
   if (out == nullptr) out = line.operands[2];
   const char* image = line.operands[0];
   const char* flic = line.operands[1];

@@ -61,12 +61,9 @@ int flictool_pack_web(int argc, char** argv) {
         return nullptr;
       });
   if (parsed >= 0) return parsed;
-  const size_t wanted = out == nullptr ? 2 : 1;
-  if (line.operands.size() < wanted) {
-    const char* missing[] = {"no FLIC given", "no OUT given (name it with -o OUT.html)"};
-    return usage_error(line, "%s", missing[line.operands.size()]);
-  }
-  if (line.operands.size() > wanted) return usage_error(line, "'%s' is one argument too many", line.operands[wanted]);
+  const int counted =
+      expect_operands(line, out == nullptr ? 2 : 1, {"no FLIC given", "no OUT given (name it with -o OUT.html)"});
+  if (counted >= 0) return counted;
   if (out == nullptr) out = line.operands[1];
   const char* flic = line.operands[0];
 
