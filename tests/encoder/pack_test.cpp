@@ -9,8 +9,7 @@
 #include <string>
 
 #include "flic/animation_slot.h"
-#include "tests/encoder/test_frames.h"
-#include "tools/encoder/flic_encoder.h"
+#include "tests/encoder/pack_fixtures.h"
 #include "tools/encoder/output_file.h"
 #include "tools/pack/pack_executable.h"
 
@@ -28,28 +27,9 @@ std::vector<uint8_t> image_with_markers(int markers, size_t lead = 1000) {
   return image;
 }
 
-std::vector<uint8_t> small_flic() {
-  std::vector<uint8_t> flic;
-  FlicFrame a = solid_frame(6, 4, 2);
-  FlicFrame b = a;
-  pixel(b, 1, 1) = 5;
-  EXPECT_EQ(encode_flic({a, b}, FlicKind::FLI, 7, flic), 0);
-  return flic;
-}
-
 uint32_t u32_at(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/glimmer_pack_XXXXXX";
-    path = ::mkdtemp(name);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string file(const char* name) const { return path + "/" + name; }
-};
 
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 

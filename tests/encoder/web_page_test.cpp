@@ -9,8 +9,7 @@
 #include <string>
 
 #include "flic/animation_slot.h"
-#include "tests/encoder/test_frames.h"
-#include "tools/encoder/flic_encoder.h"
+#include "tests/encoder/pack_fixtures.h"
 #include "tools/encoder/output_file.h"
 #include "tools/pack/web_page.h"
 
@@ -49,15 +48,6 @@ std::vector<uint8_t> small_wasm(bool trimmed = false) {
   return wasm;
 }
 
-std::vector<uint8_t> small_flic() {
-  std::vector<uint8_t> flic;
-  FlicFrame a = solid_frame(6, 4, 2);
-  FlicFrame b = a;
-  pixel(b, 2, 1) = 7;
-  EXPECT_EQ(encode_flic({a, b}, FlicKind::FLI, 7, flic), 0);
-  return flic;
-}
-
 uint64_t leb128_at(const std::vector<uint8_t>& b, size_t& at) {
   uint64_t value = 0;
   for (int shift = 0;; shift += 7) {
@@ -94,18 +84,9 @@ std::string base64_of(const std::string& text) {
   return out.substr(from, out.find("</script>", from) - from);
 }
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/glimmer_page_XXXXXX";
-    path = ::mkdtemp(name);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string file(const char* name) const { return path + "/" + name; }
-  void put(const char* name, const std::string& text) const {
-    ASSERT_EQ(write_file_replacing(file(name), std::vector<uint8_t>(text.begin(), text.end())), 0);
-  }
-};
+void put(const TempDir& dir, const char* name, const std::string& text) {
+  ASSERT_EQ(write_file_replacing(dir.file(name), std::vector<uint8_t>(text.begin(), text.end())), 0);
+}
 
 struct Segment {
   uint32_t address;
@@ -226,8 +207,8 @@ TEST(InlinePage, RefusesALoaderThatWouldEndItsElementAndAPageWithoutElements) {
 
 TEST(WriteWebPage, AFolderOfThreeFilesOrOneSelfContainedPage) {
   TempDir dir;
-  dir.put("index.html", PAGE);
-  dir.put("glimmerhold.js", "start();");
+  put(dir, "index.html", PAGE);
+  put(dir, "glimmerhold.js", "start();");
   std::vector<uint8_t> wasm = small_wasm();
   ASSERT_EQ(write_file_replacing(dir.file("glimmerhold.wasm"), wasm), 0);
   ASSERT_EQ(write_file_replacing(dir.file("my.fli"), small_flic()), 0);
@@ -255,8 +236,8 @@ TEST(WriteWebPage, AMissingWebBuildOrFlicIsNamedAndNothingIsWritten) {
   EXPECT_EQ(write_web_page(dir.file("no-build"), dir.file("my.fli"), dir.file("out.html"), report),
             PAGE_NO_WEB_BUILD);
   EXPECT_EQ(report.failed_path, dir.file("no-build/index.html"));
-  dir.put("index.html", PAGE);
-  dir.put("glimmerhold.js", "start();");
+  put(dir, "index.html", PAGE);
+  put(dir, "glimmerhold.js", "start();");
   ASSERT_EQ(write_file_replacing(dir.file("glimmerhold.wasm"), small_wasm()), 0);
   EXPECT_EQ(write_web_page(dir.path, dir.file("my.fli"), dir.file("out.html"), report), PACK_READ_FAILED);
   EXPECT_EQ(report.failed_path, dir.file("my.fli"));
