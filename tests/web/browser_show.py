@@ -7,6 +7,8 @@ Serves the built page folder from 127.0.0.1, records the same program file headl
   - the prompt screen (read back from the canvas, and as the browser displays it: a screenshot
     of the 4:3 canvas scaled back to 720x400), after the page's restart button has started the
     show again once at the prompt;
+  - the screenshot button's download (a 4:3 PNG of the prompt, scaled back), Alt+Enter in and
+    out of full screen, neither reaching the program;
   - after a key, animation frames read back from the canvas right after the page drew them;
   - the two banners (pictures held for a second) and the credits left on the page at the end;
   - the page's own clock: the mean retrace step and the mean frame interval within 2 % of the
@@ -44,6 +46,7 @@ CANVAS_LEVELS, CANVAS_SHARE = 2, 0.005
 SHOWN_LEVELS, SHOWN_SHARE = 8, 0.03
 PROMPT = "Hit Something"
 KEY_AT_MS = 4000
+SPACE_CODE = 0x3920  # the BIOS code of the space bar: scan code 39h, character 20h
 CREDIT_TEXTS = ("Coding by      : Tavilorn", "Kelvash and Quillon Vesko")
 
 
@@ -252,6 +255,47 @@ def wait_for(driver, script, timeout, what):
     fail("waited %d s for %s" % (timeout, what))
 
 
+def check_controls(driver, prompt_still):
+    """The control strip at the prompt: the screenshot button's download, and Alt+Enter in and
+    out of full screen, neither of which may reach the program as a key."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    # The download's link is caught before the browser follows it, and its picture kept.
+    driver.execute_script("window.downloads = [];"
+                          "HTMLAnchorElement.prototype.click = function () {"
+                          "  window.downloads.push({name: this.download, href: this.href}); };"
+                          "URL.revokeObjectURL = function () {};")
+    driver.find_element(By.ID, "screenshot").click()
+    wait_for(driver, "return window.downloads.length > 0", 10, "the screenshot's download")
+    download = driver.execute_script("return window.downloads[0]")
+    if not download["name"].endswith(".png"):
+        fail("the screenshot downloads as %r, not a PNG" % download["name"])
+    data_url = driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "fetch(arguments[0]).then((r) => r.blob()).then((blob) => {"
+        "  const reader = new FileReader(); reader.onload = () => done(reader.result);"
+        "  reader.readAsDataURL(blob); });", download["href"])
+    shot = from_data_url(data_url)
+    if shot[0] * 3 != shot[1] * 4:
+        fail("the screenshot is %dx%d, not 4:3" % (shot[0], shot[1]))
+    expect_same("screenshot %s at %dx%d, scaled back" % (download["name"], shot[0], shot[1]),
+                scale_back(shot, 720, 400), prompt_still, SHOWN_LEVELS, SHOWN_SHARE)
+    for want, what in (("true", "full screen after Alt+Enter"),
+                       ("false", "the page back from full screen after Alt+Enter again")):
+        ActionChains(driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+        wait_for(driver, "return (document.fullscreenElement !== null && document.fullscreenElement"
+                 ".id === 'screen') === %s" % want, 10, what)
+    # A key that reached the program would be waiting on the page or taken by the program by now.
+    state = driver.execute_script("const p = window.glimmerholdPage;"
+                                  "return [p.keys.length, p.log.keys, p.log.frames.length]")
+    if state[0] != 0 or state[1] or state[2] != 0:
+        fail("the screenshot or Alt+Enter reached the program: %d keys waiting, keys %s taken, "
+             "%d frames" % (state[0], state[1], state[2]))
+    print("ok: Alt+Enter goes in and out of full screen, and neither it nor the screenshot "
+          "reaches the program")
+
+
 def check_own_page(driver, args, work):
     """flictool pack --web with a flic the test encodes: the self-contained page from disk."""
     own = os.path.join(work, "own")
@@ -368,10 +412,14 @@ def main():
         displayed = decode_png(canvas.screenshot_as_png)
         expect_same("prompt as displayed at %dx%d, scaled back" % (displayed[0], displayed[1]),
                     scale_back(displayed, 720, 400), prompt_still, SHOWN_LEVELS, SHOWN_SHARE)
+        check_controls(driver, prompt_still)
 
         ActionChains(driver).send_keys(" ").perform()
         wait_for(driver, log + ".frames.length > 0", 10, "the animation after the key")
-        print("ok: a key starts the animation")
+        taken = driver.execute_script(log + ".keys")
+        if taken != [SPACE_CODE]:
+            fail("the program took the keys %s for one space, not [%#06x]" % (taken, SPACE_CODE))
+        print("ok: a key starts the animation (the program took %#06x)" % SPACE_CODE)
         wait_for(driver, log + ".ended", 300, "the end of the show")
         page = driver.execute_script("const l = window.glimmerholdPage.log; return {"
                                      "frames: l.frames, retraceMs: l.retraceMs, held: l.held,"
