@@ -3,11 +3,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/video_memory.h"
 #include "tests/support/machine_fixture.h"
 
@@ -157,6 +160,92 @@ TEST(DosFiles, ReadsSeeksAndTheEndOfFile) {
   EXPECT_EQ(dos_close(h), 0);
   EXPECT_EQ(dos_close(h), -1);
   unlink(path.c_str());
+}
+
+namespace {
+
+// A step of a program reading a file: a seek (`seek` set) or a read of `count` bytes.
+struct FileStep {
+  bool seek;
+  uint32_t value;  // the position for a seek, the byte count for a read
+};
+
+struct ReadPatternCase {
+  const char* name;
+  uint32_t file_bytes;
+  std::vector<FileStep> steps;
+};
+
+std::string counting_bytes(uint32_t size) {
+  std::string bytes(size, '\0');
+  for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+}  // namespace
+
+// However a program's reads and seeks fall across the pieces the host is asked for, each read
+// gives the file's own bytes from its position, a short count only at the end, and the
+// end-of-file test agrees with the position.
+TEST(DosFiles, ReadsGiveTheFilesBytesHoweverTheyFallAcrossTheReadAhead) {
+  const uint32_t AHEAD = READ_AHEAD_BYTES;
+  const ReadPatternCase cases[] = {
+      {"headers and bodies", 3 * AHEAD + 100, {{false, 16}, {false, 5000}, {false, 16}, {false, 12000}, {false, 16}, {false, 40000}, {false, 16}}},
+      {"reads across a piece's end", 2 * AHEAD, {{false, AHEAD - 3}, {false, 7}, {false, AHEAD}, {false, 9}}},
+      {"a read larger than a piece", 4 * AHEAD, {{false, 10}, {false, 3 * AHEAD}, {false, 30}}},
+      {"seeks back inside the piece held", AHEAD, {{false, 100}, {true, 20}, {false, 50}, {true, 99}, {false, 1}}},
+      {"seeks past the piece held and back", 3 * AHEAD, {{false, 8}, {true, 2 * AHEAD + 5}, {false, 40}, {true, 3}, {false, 40}}},
+      {"a seek past the end", 500, {{true, 900}, {false, 10}, {true, 490}, {false, 100}}},
+      {"an empty file", 0, {{false, 10}, {false, 0}}},
+  };
+  for (const ReadPatternCase& c : cases) {
+    ScopedTestMachine m;
+    const std::string bytes = counting_bytes(c.file_bytes);
+    const std::string path = temp_file(bytes);
+    const int16_t h = dos_open_read_only(path.c_str());
+    ASSERT_GE(h, 0) << c.name;
+    // A second file read in between: the read-ahead of one is never the other's.
+    const std::string other_path = temp_file(std::string(3 * AHEAD, 'z'));
+    const int16_t other = dos_open_read_only(other_path.c_str());
+    ASSERT_GE(other, 0) << c.name;
+    uint64_t position = 0;
+    std::vector<char> buffer(65535);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const FileStep& step = c.steps[i];
+      if (step.seek) {
+        EXPECT_EQ(dos_seek(h, step.value), static_cast<int32_t>(step.value)) << c.name << " " << i;
+        position = step.value;
+      } else {
+        const uint64_t left = position < bytes.size() ? bytes.size() - position : 0;
+        const uint64_t expected = std::min<uint64_t>(step.value, left);
+        ASSERT_EQ(dos_read(h, buffer.data(), static_cast<uint16_t>(step.value)),
+                  static_cast<int32_t>(expected))
+            << c.name << " step " << i;
+        const std::string wanted = expected == 0 ? std::string() : bytes.substr(position, expected);
+        EXPECT_EQ(std::string(buffer.data(), expected), wanted)
+            << c.name << " step " << i;
+        position += expected;
+      }
+      EXPECT_EQ(dos_eof(h), position >= bytes.size() ? 1 : 0) << c.name << " step " << i;
+      char z = 0;
+      EXPECT_EQ(dos_read(other, &z, 1), 1) << c.name;
+      EXPECT_EQ(z, 'z') << c.name;
+    }
+    // The handle's number goes to the next file opened: it reads that file, not what the
+    // handle's last read left held.
+    EXPECT_EQ(dos_seek(h, 0), 0);
+    EXPECT_EQ(dos_read(h, buffer.data(), 1), c.file_bytes > 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(dos_close(h), 0);
+    const std::string next_path = temp_file(std::string(100, 'n'));
+    ASSERT_EQ(dos_open_read_only(next_path.c_str()), h) << c.name;
+    EXPECT_EQ(dos_read(h, buffer.data(), 200), 100) << c.name;
+    EXPECT_EQ(std::string(buffer.data(), 100), std::string(100, 'n')) << c.name;
+    dos_close(h);
+    dos_close(other);
+    unlink(path.c_str());
+    unlink(other_path.c_str());
+    unlink(next_path.c_str());
+  }
 }
 
 TEST(DosMemory, BlocksAreZeroedAndCountedAgainstTheMachinesMemory) {
