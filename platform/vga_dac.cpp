@@ -154,6 +154,25 @@ void store_plain_run(Machine& machine, uint8_t first, const uint8_t* triples, in
   machine.clock.now += static_cast<MachineTime>(count) * 4 * PORT_ACCESS_CLOCKS;
 }
 
+// Whole entries of data writes from up to `count` bytes, from an entry's first component on,
+// stopping before the index wraps to 0 and before the entry that would complete a whole
+// palette; returns how many bytes were stored.
+int quiet_data_in_a_row(Machine& machine, const uint8_t* values, int count) {
+  VgaDac& dac = machine.dac;
+  if (dac.write_component != 0) return 0;
+  int n = count / 3;
+  const int room = 256 - dac.write_index;
+  if (n > room) n = room;
+  if (dac.run_entries != NO_RUN && n > 255 - dac.run_entries) n = 255 - dac.run_entries;
+  if (n <= 0) return 0;
+  uint8_t* rgb = dac.rgb + dac.write_index * 3;
+  for (int j = 0; j < 3 * n; ++j) rgb[j] = values[j] & 0x3F;
+  dac.write_index = static_cast<uint8_t>(dac.write_index + n);
+  if (dac.run_entries != NO_RUN) dac.run_entries = static_cast<uint16_t>(dac.run_entries + n);
+  machine.clock.now += static_cast<MachineTime>(3 * n) * PORT_ACCESS_CLOCKS;
+  return 3 * n;
+}
+
 // Loads a run of entries. `horizon` is what machine_quiet_before gave after the last access
 // that could have moved it (a service point, a whole palette the front-end saw) and is kept so:
 // entries that only store into the DAC leave it where it is, so a batch of runs shares it.
@@ -231,6 +250,9 @@ void port_out_dac_data(const uint8_t* values, int count) {
       continue;
     }
     while (i < end) {
+      const int stored = quiet_data_in_a_row(machine, values + i, end - i);
+      i += stored;
+      if (stored > 0 || i == end) continue;
       machine.clock.now += PORT_ACCESS_CLOCKS;
       if (write_data(machine, values[i++])) break;
     }
