@@ -56,23 +56,31 @@ TEST(HugeBlock, ExhaustedMemoryGivesNoMemoryAndAnEmptyRecord) {
   EXPECT_EQ(block.base, nullptr);
 }
 
-TEST(OpenReadOnly, MissingFileGivesOpenFailedWithTheSystemsText) {
+struct OpenFailureCase {
+  const char* name;
+  const char* path;
+  const char* text;  // the system's text for the failure, as DOS gives it
+};
+
+const OpenFailureCase OPEN_FAILURES[] = {
+    {"missing_file", "/nonexistent-dir/no-such-file.fli", "No such file or directory"},
+    {"directory", "/tmp", "Permission denied"},
+};
+
+class OpenReadOnly : public ::testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(OpenReadOnly, FailsWithOpenFailedAndTheSystemsTextAndNoHandle) {
+  const OpenFailureCase& c = GetParam();
   ScopedTestMachine m;
   int16_t handle = 3;
-  EXPECT_EQ(open_read_only(&handle, "/nonexistent-dir/no-such-file.fli"), RESULT_OPEN_FAILED);
+  EXPECT_EQ(open_read_only(&handle, c.path), RESULT_OPEN_FAILED);
   EXPECT_LT(handle, 0);
-  EXPECT_STREQ(result_text(RESULT_OPEN_FAILED), "No such file or directory");
+  EXPECT_STREQ(result_text(RESULT_OPEN_FAILED), c.text);
 }
 
-TEST(OpenReadOnly, DirectoryCannotBeOpenedForReading) {
-  ScopedTestMachine m;
-  int16_t handle = 0;
-  EXPECT_EQ(open_read_only(&handle, "/tmp"), RESULT_OPEN_FAILED);
-  EXPECT_LT(handle, 0);
-  EXPECT_STREQ(result_text(RESULT_OPEN_FAILED), "Permission denied");
-}
+INSTANTIATE_TEST_SUITE_P(Cases, OpenReadOnly, ::testing::ValuesIn(OPEN_FAILURES), CaseNameField());
 
-TEST(OpenReadOnly, RunningOutOfHandlesGivesTooManyOpenFiles) {
+TEST(OpenReadOnlyHandles, RunningOutGivesTooManyOpenFiles) {
   ScopedTestMachine m;
   PatternFile file(10);
   std::vector<int16_t> handles;
