@@ -18,12 +18,14 @@ import gzip
 import json
 import os
 import shutil
-import socket
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+import chromium  # noqa: E402  (beside the browser test, which drives chromium the same way)
 
 IDLE_PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>idle</title><link rel="icon" href="data:,"></head>
@@ -73,12 +75,6 @@ def weight(paths):
         data = open(path, "rb").read()
         rows.append((os.path.basename(path), len(data), len(gzip.compress(data, 9))))
     return rows
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def descendants(pid):
@@ -144,20 +140,9 @@ def memory_kib(pids, field):
 
 class Browser:
     def __init__(self, work):
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium")
-        for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", "--no-first-run",
-                     "--disable-extensions", "--window-size=1000,800",
-                     "--user-data-dir=" + os.path.join(work, "profile-%d" % time.monotonic_ns())):
-            options.add_argument(flag)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")
-        self.service = Service(shutil.which("chromedriver"))
-        self.driver = webdriver.Chrome(service=self.service, options=options)
-        self.root = self.service.process.pid
+        self.driver, service = chromium.start_chromium(
+            os.path.join(work, "profile-%d" % time.monotonic_ns()))
+        self.root = service.process.pid
 
     def processes(self):
         """The page's renderers, the GPU process (which composites the canvas) and the lot."""
@@ -169,13 +154,10 @@ class Browser:
 
 
 def wait_for(driver, script, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = driver.execute_script(script)
-        if value:
-            return value
-        time.sleep(POLL_S)
-    raise SystemExit("web_page: waited %d s for %s" % (timeout, what))
+    value = chromium.wait_for(driver, script, timeout, POLL_S)
+    if not value:
+        raise SystemExit("web_page: waited %d s for %s" % (timeout, what))
+    return value
 
 
 def measure_show(work, url):
@@ -287,10 +269,7 @@ def main():
     shutil.copytree(args.page, served)
     open(os.path.join(served, "idle.html"), "w").write(IDLE_PAGE)
     open(os.path.join(served, "draw.html"), "w").write(DRAW_PAGE)
-    port = free_port()
-    server = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind",
-                               "127.0.0.1", "--directory", served],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server, port = chromium.serve(served)
     try:
         time.sleep(0.5)
         shows, idles, draws = [], [], []

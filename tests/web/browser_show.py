@@ -31,13 +31,15 @@ import base64
 import json
 import os
 import shutil
-import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import time
 import zlib
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import chromium  # noqa: E402
 
 SKIP = 77
 RETRACE_HZ = 70.086303
@@ -239,20 +241,11 @@ def lit_cells(picture):
     return lit
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def wait_for(driver, script, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = driver.execute_script(script)
-        if value:
-            return value
-        time.sleep(0.2)
-    fail("waited %d s for %s" % (timeout, what))
+    value = chromium.wait_for(driver, script, timeout, 0.2)
+    if not value:
+        fail("waited %d s for %s" % (timeout, what))
+    return value
 
 
 def check_controls(driver, prompt_still):
@@ -340,13 +333,9 @@ def main():
     parser.add_argument("--flictool", required=True)
     args = parser.parse_args()
 
-    chromium = shutil.which("chromium")
-    chromedriver = shutil.which("chromedriver")
-    if chromium is None or chromedriver is None:
+    if shutil.which("chromium") is None or shutil.which("chromedriver") is None:
         skip("no chromium or chromedriver here (tools/setup.sh installs them)")
     try:
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
         from selenium.webdriver.common.action_chains import ActionChains
         from selenium.webdriver.common.by import By
     except ImportError:
@@ -364,19 +353,8 @@ def main():
         capture = Capture(args.flictool, program, os.path.join(work, "capture"))
         shown = capture.shown_frames()
         picks = [shown[i * (len(shown) - 1) // 5] for i in range(6)]
-        port = free_port()
-        server = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind",
-                                   "127.0.0.1", "--directory", args.page],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        options = webdriver.ChromeOptions()
-        options.binary_location = chromium
-        for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", "--no-first-run",
-                     "--window-size=1000,800", "--user-data-dir=" + os.path.join(work, "profile")):
-            options.add_argument(flag)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")
-        driver = webdriver.Chrome(service=Service(chromedriver), options=options)
+        server, port = chromium.serve(args.page)
+        driver, _ = chromium.start_chromium(os.path.join(work, "profile"))
         url = "http://127.0.0.1:%d/index.html?record&frames=%s" % (
             port, ",".join(str(n) for n, _ in picks))
         deadline = time.monotonic() + 10
