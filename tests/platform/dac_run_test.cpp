@@ -309,6 +309,8 @@ RunKind g_kind = RunKind::ENTRIES;
 // The run is ended from inside by the request, which unwinds nothing: its entries live outside
 // the program, as a DOS program's data would.
 const std::vector<uint8_t> TRIPLES_300 = triples_for(300);
+// End to end from 0: the 256th entry completes a whole palette inside a run.
+const std::vector<DacEntryRun> RUNS_300 = runs_for(0, TRIPLES_300.data(), 300, 0);
 
 int load_300_entries(int, char**) {
   const std::vector<uint8_t>& triples = TRIPLES_300;
@@ -320,8 +322,7 @@ int load_300_entries(int, char**) {
       for (int i = 0; i < 900; ++i) port_out(0x3C9, triples[static_cast<size_t>(i)]);
     }
   } else if (g_kind == RunKind::RUNS) {
-    // End to end from 0: the 256th entry completes a whole palette inside a run.
-    const std::vector<DacEntryRun> runs = runs_for(0, triples.data(), 300, 0);
+    const std::vector<DacEntryRun>& runs = RUNS_300;
     if (g_batched) {
       port_out_dac_runs(runs.data(), static_cast<int>(runs.size()), 0);
     } else {
