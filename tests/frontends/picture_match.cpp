@@ -10,26 +10,11 @@
 #include <vector>
 
 #include "platform/frontends/area_scale.h"
+#include "tests/frontends/png_rgb.h"
 
 namespace {
 
-bool read_rgb(const char* path, RgbImage& image) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path) == 0) {
-    std::fprintf(stderr, "picture_match: %s: %s\n", path, png.message);
-    return false;
-  }
-  png.format = PNG_FORMAT_RGB;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) == 0) {
-    std::fprintf(stderr, "picture_match: %s: %s\n", path, png.message);
-    return false;
-  }
-  return true;
-}
+bool read_rgb(const char* path, RgbImage& image) { return read_png_rgb("picture_match", path, image); }
 
 }  // namespace
 

@@ -18,32 +18,13 @@
 #include <vector>
 
 #include "platform/frontends/terminal_pixels.h"
+#include "tests/frontends/png_rgb.h"
 
 namespace {
 
-struct Rgb {
-  int width;
-  int height;
-  std::vector<uint8_t> rgb;
-};
+using Rgb = RgbImage;
 
-bool read_rgb(const char* path, Rgb& image) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path) == 0) {
-    std::fprintf(stderr, "pixel_shot_match: %s: %s\n", path, png.message);
-    return false;
-  }
-  png.format = PNG_FORMAT_RGB;
-  image.width = int(png.width);
-  image.height = int(png.height);
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) == 0) {
-    std::fprintf(stderr, "pixel_shot_match: %s: %s\n", path, png.message);
-    return false;
-  }
-  return true;
-}
+bool read_rgb(const char* path, Rgb& image) { return read_png_rgb("pixel_shot_match", path, image); }
 
 // Where the program puts the picture on this terminal.
 TerminalPixels placed(const Rgb& shot, int columns, int rows) {
