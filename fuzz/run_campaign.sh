@@ -28,14 +28,14 @@ shift 2
 
 targets=()
 declare -A jobs runs
-for spec in "$@"; do
-  target=${spec%%:*}
-  if [ -z "${FUZZ_MAX_LEN[$target]:-}" ] || [[ ! "${spec#*:}" =~ ^[1-9][0-9]*(:[1-9][0-9]*)?$ ]]; then
-    echo "$0: '$spec': want TARGET:JOBS[:RUNS] with one of: ${FUZZ_TARGETS[*]}" >&2
+for request in "$@"; do
+  target=${request%%:*}
+  if [ -z "${FUZZ_MAX_LEN[$target]:-}" ] || [[ ! "${request#*:}" =~ ^[1-9][0-9]*(:[1-9][0-9]*)?$ ]]; then
+    echo "$0: '$request': want TARGET:JOBS[:RUNS] with one of: ${FUZZ_TARGETS[*]}" >&2
     exit 2
   fi
   targets+=("$target")
-  counts=${spec#*:}
+  counts=${request#*:}
   jobs[$target]=${counts%%:*}
   runs[$target]=-1  # libFuzzer's "no limit"
   if [[ "$counts" == *:* ]]; then runs[$target]=${counts#*:}; fi

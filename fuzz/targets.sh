@@ -8,7 +8,7 @@ declare -A FUZZ_MAX_LEN=(
   [fuzz_flic_reader]=16384
   [fuzz_pack]=16384
   [fuzz_png]=4096
-  [fuzz_key_spec]=64
+  [fuzz_key_option]=64
   [fuzz_gif]=4096
   [fuzz_video]=16384
   [fuzz_command_line]=512
@@ -21,5 +21,5 @@ declare -A FUZZ_FLAGS=(
   [fuzz_command_line]=-close_fd_mask=3
 )
 # In the order they are built and run.
-FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_flic_reader fuzz_pack fuzz_png fuzz_key_spec fuzz_gif fuzz_video fuzz_command_line
+FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_flic_reader fuzz_pack fuzz_png fuzz_key_option fuzz_gif fuzz_video fuzz_command_line
               fuzz_terminal_input)

@@ -6,7 +6,7 @@
 // wrong size field; the same flics bare and packed behind images for the tools' reader
 // (fuzz_flic_reader); GIF animations with every disposal, transparency, local colour maps,
 // interlacing and a frame reaching past the screen (fuzz_gif); short videos in the containers
-// the recorder's video writer can make (fuzz_video); key specs for capture (fuzz_key_spec); and
+// the recorder's video writer can make (fuzz_video); key options for capture (fuzz_key_option); and
 // command lines (fuzz_command_line); what terminals send (fuzz_terminal_input). Exits non-zero
 // when a file cannot be written.
 #include <gif_lib.h>
@@ -488,7 +488,7 @@ bool write_reader_seeds(const std::string& dir) {
          write_file(dir + "/bad_frame_magic.flc", bad_magic) && write_file(dir + "/too_wide.flc", too_wide);
 }
 
-// ---- capture's key specs: the forms its help text gives, and the edges of the time range
+// ---- capture's key options: the forms its help text gives, and the edges of the time range
 
 // ---- command lines: arguments joined by NUL, in the forms the commands' help texts give
 
@@ -536,14 +536,14 @@ bool write_terminal_seeds(const std::string& dir) {
 }
 
 bool write_key_seeds(const std::string& dir) {
-  const char* specs[] = {
+  const char* arguments[] = {
       "prompt:space", "1500:esc",  "0:enter",     "2.5:a",        "1e3:F12",
       "prompt:ctrl-break", "100:ctrl-c", "31536000000:x", "614000000:space", "nan:space",
       "inf:q",        "-1:del",    "0x10:tab",    "7:pgdn",       "12:::",
   };
   int n = 0;
-  for (const char* spec : specs) {
-    const Bytes bytes(spec, spec + std::strlen(spec));
+  for (const char* argument : arguments) {
+    const Bytes bytes(argument, argument + std::strlen(argument));
     if (!write_file(dir + "/key" + std::to_string(n++), bytes)) return false;
   }
   return true;
@@ -558,7 +558,7 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   if (!write_png_seeds(root + "/fuzz_png") || !write_pack_seeds(root + "/fuzz_pack") ||
-      !write_key_seeds(root + "/fuzz_key_spec") || !write_command_line_seeds(root + "/fuzz_command_line") ||
+      !write_key_seeds(root + "/fuzz_key_option") || !write_command_line_seeds(root + "/fuzz_command_line") ||
       !write_terminal_seeds(root + "/fuzz_terminal_input") || !write_reader_seeds(root + "/fuzz_flic_reader") ||
       !write_gif_seeds(root + "/fuzz_gif") || !write_video_seeds(root + "/fuzz_video")) {
     std::fprintf(stderr, "%s: cannot write the seed corpora under %s\n", argv[0], argv[1]);

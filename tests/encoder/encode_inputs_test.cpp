@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PicturesThatFit, ::testing::ValuesIn(EXACT_CASES
 
 // --- animated GIFs ---
 
-struct GifFrameSpec {
+struct GifFrameLayout {
   int left, top, width, height;
   int delay;       // hundredths
   int disposal;
@@ -354,14 +354,14 @@ struct GifFrameSpec {
   std::vector<GifByteType> pixels;
 };
 
-void write_gif(const std::string& path, int width, int height, const std::vector<GifFrameSpec>& frames) {
+void write_gif(const std::string& path, int width, int height, const std::vector<GifFrameLayout>& frames) {
   int error = 0;
   GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
   ASSERT_NE(gif, nullptr);
   EGifSetGifVersion(gif, true);
   ColorMapObject* screen_map = GifMakeMapObject(2, nullptr);
   ASSERT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, screen_map), GIF_OK);
-  for (const GifFrameSpec& f : frames) {
+  for (const GifFrameLayout& f : frames) {
     GraphicsControlBlock control{f.disposal, false, f.delay, f.transparent};
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
@@ -385,7 +385,7 @@ TEST(AnimatedGif, EveryFrameForItsDelayOverWhatWasThere) {
   const GifColorType red{252, 0, 0}, green{0, 252, 0}, blue{0, 0, 252}, white{252, 252, 252}, yellow{252, 252, 0};
   std::vector<GifByteType> columns(32);
   for (int i = 0; i < 32; ++i) columns[static_cast<size_t>(i)] = static_cast<GifByteType>(i % 8 / 2);
-  const std::vector<GifFrameSpec> frames = {
+  const std::vector<GifFrameLayout> frames = {
       {0, 0, 8, 4, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {red, green, blue, white}, columns},
       {2, 1, 4, 2, 30, DISPOSE_BACKGROUND, 0, {yellow, yellow}, {0, 0, 1, 1, 0, 0, 1, 1}},
       {0, 0, 2, 2, 20, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {white, white}, {0, 0, 0, 0}},

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct PngSpec {
+struct PngLayout {
   int width;
   int height;
   int color_type;  // PNG_COLOR_TYPE_PALETTE, _RGB or _RGBA
@@ -28,40 +28,40 @@ std::string temp_png(const char* tag) {
   return "/tmp/glimmer_png_" + std::to_string(::getpid()) + "_" + tag + ".png";
 }
 
-void write_png(const std::string& path, const PngSpec& spec) {
+void write_png(const std::string& path, const PngLayout& layout) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), 8,
-               spec.color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height), 8,
+               layout.color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!layout.palette.empty()) {
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   }
   png_write_info(png, info);
-  size_t row = spec.samples.size() / static_cast<size_t>(spec.height);
-  for (int y = 0; y < spec.height; ++y) {
-    png_write_row(png, spec.samples.data() + static_cast<size_t>(y) * row);
+  size_t row = layout.samples.size() / static_cast<size_t>(layout.height);
+  for (int y = 0; y < layout.height; ++y) {
+    png_write_row(png, layout.samples.data() + static_cast<size_t>(y) * row);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   std::fclose(f);
 }
 
-// Writes the spec as a PNG file, reads it back with the encoder's reader and removes the file.
-void read_back(const PngSpec& spec, const char* tag, PngPicture& picture) {
+// Writes the layout as a PNG file, reads it back with the encoder's reader and removes the file.
+void read_back(const PngLayout& layout, const char* tag, PngPicture& picture) {
   const std::string path = temp_png(tag);
-  write_png(path, spec);
+  write_png(path, layout);
   std::string error;
   ASSERT_EQ(read_png_picture(path, picture, error), 0) << error;
   std::remove(path.c_str());
 }
 
 TEST(PngPicture, IndexedKeepsIndicesAndPalette) {
-  PngSpec spec{3, 2, PNG_COLOR_TYPE_PALETTE, {0, 1, 2, 2, 1, 0}, {{255, 0, 0}, {0, 128, 0}, {4, 8, 252}}};
+  PngLayout layout{3, 2, PNG_COLOR_TYPE_PALETTE, {0, 1, 2, 2, 1, 0}, {{255, 0, 0}, {0, 128, 0}, {4, 8, 252}}};
   PngPicture picture;
-  ASSERT_NO_FATAL_FAILURE(read_back(spec, "indexed", picture));
+  ASSERT_NO_FATAL_FAILURE(read_back(layout, "indexed", picture));
   ColourAssignment colours;
   FlicFrame frame;
   ASSERT_EQ(picture_to_frame(picture, colours, frame), 0);
@@ -75,8 +75,8 @@ TEST(PngPicture, IndexedKeepsIndicesAndPalette) {
 
 TEST(PngPicture, TrueColourEntriesStayPutAcrossFrames) {
   // Frame 1: red, green. Frame 2: green, blue (red dropped, blue new). Alpha is ignored.
-  PngSpec one{2, 1, PNG_COLOR_TYPE_RGBA, {255, 0, 0, 10, 0, 255, 0, 255}, {}};
-  PngSpec two{2, 1, PNG_COLOR_TYPE_RGB, {0, 0, 255, 0, 255, 0}, {}};
+  PngLayout one{2, 1, PNG_COLOR_TYPE_RGBA, {255, 0, 0, 10, 0, 255, 0, 255}, {}};
+  PngLayout two{2, 1, PNG_COLOR_TYPE_RGB, {0, 0, 255, 0, 255, 0}, {}};
   std::string a = temp_png("rgb1");
   std::string b = temp_png("rgb2");
   write_png(a, one);
@@ -99,23 +99,23 @@ TEST(PngPicture, TrueColourEntriesStayPutAcrossFrames) {
 }
 
 TEST(PngPicture, MoreThan256ColoursIsRefused) {
-  PngSpec spec{300, 1, PNG_COLOR_TYPE_RGB, {}, {}};
+  PngLayout layout{300, 1, PNG_COLOR_TYPE_RGB, {}, {}};
   for (int x = 0; x < 300; ++x) {
-    spec.samples.push_back(static_cast<uint8_t>((x % 64) * 4));
-    spec.samples.push_back(static_cast<uint8_t>((x / 64) * 4));
-    spec.samples.push_back(0);
+    layout.samples.push_back(static_cast<uint8_t>((x % 64) * 4));
+    layout.samples.push_back(static_cast<uint8_t>((x / 64) * 4));
+    layout.samples.push_back(0);
   }
   PngPicture picture;
-  ASSERT_NO_FATAL_FAILURE(read_back(spec, "many", picture));
+  ASSERT_NO_FATAL_FAILURE(read_back(layout, "many", picture));
   ColourAssignment colours;
   FlicFrame frame;
   EXPECT_EQ(picture_to_frame(picture, colours, frame), PNG_TOO_MANY_COLOURS);
 }
 
 TEST(PngPicture, ColoursEqualInSixBitsCountOnce) {
-  PngSpec spec{2, 1, PNG_COLOR_TYPE_RGB, {200, 8, 0, 203, 11, 3}, {}};
+  PngLayout layout{2, 1, PNG_COLOR_TYPE_RGB, {200, 8, 0, 203, 11, 3}, {}};
   PngPicture picture;
-  ASSERT_NO_FATAL_FAILURE(read_back(spec, "same6", picture));
+  ASSERT_NO_FATAL_FAILURE(read_back(layout, "same6", picture));
   ColourAssignment colours;
   FlicFrame frame;
   ASSERT_EQ(picture_to_frame(picture, colours, frame), 0);
@@ -134,10 +134,10 @@ TEST(PngPicture, UnreadableFilesAreRefusedWithAReason) {
   EXPECT_EQ(error, "not a PNG file");
   std::remove(not_png.c_str());
   // A picture cut off in the middle of its data.
-  PngSpec spec{64, 64, PNG_COLOR_TYPE_RGB, std::vector<uint8_t>(64 * 64 * 3, 0), {}};
-  for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = static_cast<uint8_t>(i * 131);
+  PngLayout layout{64, 64, PNG_COLOR_TYPE_RGB, std::vector<uint8_t>(64 * 64 * 3, 0), {}};
+  for (size_t i = 0; i < layout.samples.size(); ++i) layout.samples[i] = static_cast<uint8_t>(i * 131);
   std::string cut = temp_png("cut");
-  write_png(cut, spec);
+  write_png(cut, layout);
   ASSERT_EQ(::truncate(cut.c_str(), 600), 0);
   EXPECT_EQ(read_png_picture(cut, picture, error), PNG_UNREADABLE);
   EXPECT_FALSE(error.empty());
@@ -149,7 +149,7 @@ TEST(PngPicture, UnreadableFilesAreRefusedWithAReason) {
 // A PNG whose header says WIDTHxHEIGHT but whose data holds the one pixel of a 1x1 picture: the
 // header is rewritten and its checksum made right again, so only the size is wrong.
 void write_png_claiming(const std::string& path, uint32_t width, uint32_t height) {
-  write_png(path, PngSpec{1, 1, PNG_COLOR_TYPE_RGB, {10, 20, 30}, {}});
+  write_png(path, PngLayout{1, 1, PNG_COLOR_TYPE_RGB, {10, 20, 30}, {}});
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 33u);
@@ -185,7 +185,7 @@ TEST(PngPicture, AHeaderBiggerThanItsFileIsRefusedBeforeAllocating) {
     std::remove(path.c_str());
   }
   // The densest picture there is, all one colour, is still well within what its file can hold.
-  PngSpec plain{1024, 1024, PNG_COLOR_TYPE_RGB, std::vector<uint8_t>(1024 * 1024 * 3, 0), {}};
+  PngLayout plain{1024, 1024, PNG_COLOR_TYPE_RGB, std::vector<uint8_t>(1024 * 1024 * 3, 0), {}};
   PngPicture picture;
   ASSERT_NO_FATAL_FAILURE(read_back(plain, "plain", picture));
   EXPECT_EQ(picture.width, 1024);

@@ -23,7 +23,7 @@
 #include "presentation/sequence.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
-#include "tools/flictool/key_spec.h"
+#include "tools/flictool/key_option.h"
 #include "tools/flictool/output_safety.h"
 #ifdef GLIMMER_HAVE_VIDEO_OUT
 #include "tools/video/video_writer.h"
@@ -142,7 +142,7 @@ int parse_args(int argc, char** argv, CaptureArgs& args) {
             break;
           case KEY:
             if (args.key_count >= KEY_SCRIPT_SLOTS) return "too many keys";
-            if (!parse_key_spec(value, &args.keys[args.key_count])) return "want WHEN:KEY, as in prompt:space or 1500:esc";
+            if (!parse_key_option(value, &args.keys[args.key_count])) return "want WHEN:KEY, as in prompt:space or 1500:esc";
             args.key_count++;
             break;
         }

@@ -1,4 +1,4 @@
-#include "tools/flictool/key_spec.h"
+#include "tools/flictool/key_option.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 
 #include "platform/frontends/bios_key_table.h"
 
-bool parse_key_spec(const char* spec, ScriptedKey* key) {
-  const char* colon = std::strchr(spec, ':');
-  if (colon == nullptr || colon == spec) return false;
-  std::string when(spec, static_cast<size_t>(colon - spec));
+bool parse_key_option(const char* argument, ScriptedKey* key) {
+  const char* colon = std::strchr(argument, ':');
+  if (colon == nullptr || colon == argument) return false;
+  std::string when(argument, static_cast<size_t>(colon - argument));
   if (!bios_code_for_name(colon + 1, &key->code)) return false;
   if (when == "prompt") {
     key->at_prompt = true;

@@ -9,4 +9,4 @@ constexpr double MAX_KEY_TIME_MS = 365.0 * 24 * 3600 * 1000;
 
 // False, with `key` left unspecified, for anything else: no colon, an unknown key, a time that
 // is no finite number of milliseconds from 0 to MAX_KEY_TIME_MS.
-bool parse_key_spec(const char* spec, ScriptedKey* key);
+bool parse_key_option(const char* argument, ScriptedKey* key);
