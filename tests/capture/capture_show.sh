@@ -15,7 +15,7 @@ grep -q '"event":"exit","status":0}' "$out/full/events.jsonl" || fail "no exit e
 head -1 "$out/full/screen.txt" | grep -q '^Coding by      : Tavilorn        ≡ <Zarnok>$' || fail "no credits"
 stills=$(ls "$out/full/stills" | wc -l)
 [ "$stills" -gt 1000 ] || fail "only $stills stills"
-file "$out/full/stills/$(ls "$out/full/stills" | sed -n 400p)" | grep -q '320 x 200' || fail "animation stills"
+grep -q '320 x 200' <<<"$(file "$out/full/stills/$(ls "$out/full/stills" | sed -n 400p)")" || fail "animation stills"
 tail -c 25 "$out/full/transcript.bin" | grep -q 'Kelvash and Quillon Vesko' || fail "transcript end"
 
 "$flictool" capture "$out/cut" --program "$program" --no-stills --key prompt:enter --key 20000:space \

@@ -93,7 +93,7 @@ done
   for frame in 1 2 3; do printf '\020\0\0\0\372\361\0\0\0\0\0\0\0\0\0\0'; done
 } >huge.fli
 [ "$(wc -c <huge.fli)" = 176 ] || fail "huge.fli is $(wc -c <huge.fli) bytes"
-"$flictool" info huge.fli | grep -q '8192x8192' || fail "huge.fli is not an 8192x8192 flic"
+grep -q '8192x8192' <<<"$("$flictool" info huge.fli)" || fail "huge.fli is not an 8192x8192 flic"
 for limit in 65536 16777216 100663296 268435456; do
   for raw in "" --raw; do
     rm -rf huge

@@ -14,7 +14,10 @@ if ! (cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>
 fi
 deb=$(ls "$scratch"/package/glimmerhold_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "cpack wrote no .deb"
-dpkg-deb --info "$deb" | grep -q '^ Depends:.*libsdl2' || fail "$deb does not depend on SDL2"
+# Read whole before matching: grep -q stops at the first match, and under pipefail the writer
+# it leaves behind (dead of SIGPIPE when it had more to say) would fail the check.
+info=$(dpkg-deb --info "$deb") || fail "dpkg-deb --info $deb failed"
+grep -q '^ Depends:.*libsdl2' <<<"$info" || fail "$deb does not depend on SDL2"
 dpkg -x "$deb" "$scratch/root" || fail "dpkg -x $deb failed"
 bin=$scratch/root/usr/bin
 for f in glimmerhold flictool; do [ -x "$bin/$f" ] || fail "$deb has no usr/bin/$f"; done
