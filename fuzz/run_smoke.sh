@@ -47,16 +47,12 @@ for target in "${FUZZ_TARGETS[@]}"; do
   "$build/fuzz/$target" "${flags[@]}" ${FUZZ_FLAGS[$target]:-} -runs=0 "${dirs[@]}"
 done
 
-# On CI's two cores the targets take turns two at a time. The video target's seeds are replayed
-# above but it is not fuzzed here: the FFmpeg libraries overwrite the heap on some input it
-# reaches within minutes (fuzz/CAMPAIGN.md, campaign 4, finding 8), which would fail CI at
-# random until that is settled.
+# On CI's two cores the targets take turns two at a time.
 echo "== fuzzing each target for $seconds s"
 status=0
 pids=()
 fuzzed=()
 for target in "${FUZZ_TARGETS[@]}"; do
-  if [ "$target" = fuzz_video ]; then continue; fi
   fuzzed+=("$target")
   mapfile -t dirs < <(seeds "$target")
   mkdir -p "$work/$target"

@@ -59,16 +59,19 @@ ResultCode fit_picture(const PngPicture& in, int width, int height, FrameFit fit
                                         p.height, AV_PIX_FMT_RGB24, shrinks ? SWS_AREA : SWS_BICUBIC, nullptr,
                                         nullptr, nullptr);
   if (scaler.context == nullptr) return ENCODE_BAD_SIZE;
-  const uint8_t* source[4] = {rgb.data() + (static_cast<size_t>(p.source_y) * in.width + p.source_x) * 3, nullptr,
-                              nullptr, nullptr};
-  const int source_stride[4] = {in.width * 3, 0, 0, 0};
-  uint8_t* target[4] = {out.rgb.data() + (static_cast<size_t>(p.y) * width + p.x) * 3, nullptr, nullptr, nullptr};
-  const int target_stride[4] = {width * 3, 0, 0, 0};
+  shape_scaler_picture(scaler.source, p.source_width, p.source_height);
+  copy_into_scaler_picture(rgb, in.width, p.source_x, p.source_y, scaler.source);
+  shape_scaler_picture(scaler.target, p.width, p.height);
+  const uint8_t* source[4] = {scaler.source.bytes.data(), nullptr, nullptr, nullptr};
+  const int source_stride[4] = {scaler.source.stride, 0, 0, 0};
+  uint8_t* target[4] = {scaler.target.bytes.data(), nullptr, nullptr, nullptr};
+  const int target_stride[4] = {scaler.target.stride, 0, 0, 0};
   sws_scale(scaler.context, source, source_stride, 0, p.source_height, target, target_stride);
+  copy_out_of_scaler_picture(scaler.target, out.rgb, width, p.x, p.y);
   return ENCODE_OK;
 }
 
 void free_fit_scaler(FitScaler& scaler) {
   sws_freeContext(scaler.context);
-  scaler.context = nullptr;
+  scaler = FitScaler{};
 }

@@ -5,6 +5,7 @@
 // other size has square pixels.
 #include "base/result_code.h"
 #include "tools/encoder/png_picture.h"
+#include "tools/encoder/scaler_picture.h"
 
 struct SwsContext;
 
@@ -12,6 +13,8 @@ enum class FrameFit { CROP, LETTERBOX, STRETCH };
 
 struct FitScaler {
   SwsContext* context = nullptr;
+  ScalerPicture source;  // the part of the picture that is shown
+  ScalerPicture target;  // that part at its size in the flic
 };
 
 // The part of the source that is shown and where it lands in the flic's picture.

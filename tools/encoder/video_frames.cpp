@@ -45,13 +45,16 @@ bool convert_frame(VideoFrames& v, PngPicture& picture) {
   v.convert = sws_getCachedContext(v.convert, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
                                    f->height, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (v.convert == nullptr) return false;
+  shape_scaler_picture(v.converted, f->width, f->height);
+  uint8_t* planes[4] = {v.converted.bytes.data(), nullptr, nullptr, nullptr};
+  int strides[4] = {v.converted.stride, 0, 0, 0};
+  if (sws_scale(v.convert, f->data, f->linesize, 0, f->height, planes, strides) != f->height) return false;
   picture = PngPicture{};
   picture.width = f->width;
   picture.height = f->height;
   picture.rgb.resize(static_cast<size_t>(f->width) * static_cast<size_t>(f->height) * 3);
-  uint8_t* planes[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
-  int strides[4] = {f->width * 3, 0, 0, 0};
-  return sws_scale(v.convert, f->data, f->linesize, 0, f->height, planes, strides) == f->height;
+  copy_out_of_scaler_picture(v.converted, picture.rgb, f->width, 0, 0);
+  return true;
 }
 
 }  // namespace
@@ -108,6 +111,13 @@ int next_video_frame(VideoFrames& v, PngPicture& picture, double& start, std::st
       }
       v.started = true;
       v.decoded++;
+      // A stream may change its size on any frame, past what its header said.
+      if (v.frame->width < 1 || v.frame->height < 1 || v.frame->width > MAX_SIDE || v.frame->height > MAX_SIDE) {
+        error = "frame " + std::to_string(v.decoded) + " is " + std::to_string(v.frame->width) + "x" +
+                std::to_string(v.frame->height) + ", not a size a frame can have (1 to 32767 pixels a side)";
+        av_frame_unref(v.frame);
+        return -1;
+      }
       const bool converted = convert_frame(v, picture);
       av_frame_unref(v.frame);
       if (!converted) {
@@ -148,4 +158,5 @@ void close_video_frames(VideoFrames& v) {
   avcodec_free_context(&v.codec);
   avformat_close_input(&v.format);
   v.convert = nullptr;
+  v.converted = ScalerPicture{};
 }

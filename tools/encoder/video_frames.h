@@ -6,6 +6,7 @@
 
 #include "base/result_code.h"
 #include "tools/encoder/png_picture.h"
+#include "tools/encoder/scaler_picture.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -19,6 +20,7 @@ struct VideoFrames {
   SwsContext* convert = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
+  ScalerPicture converted;    // the frame in RGB, as the scaler writes it
   int stream = -1;
   int width = 0;              // the size the stream says its pictures have
   int height = 0;
