@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int MOST_FRAMES = 8;
+// Pictures of up to 4 M pixels, where `encode` takes up to 8K UHD: a few frames of that size
+// are seconds of decoding and converting, work in proportion to what the video asks for.
+constexpr int64_t MOST_PIXELS = int64_t{1} << 22;
 
 void fail(const char* what) {
   std::fprintf(stderr, "fuzz_video: %s\n", what);
@@ -26,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = memory_file(data, size);
   VideoFrames video;
   std::string error;
-  if (open_video_frames(video, path, error) != 0) {
+  if (open_video_frames(video, path, error, MOST_PIXELS) != 0) {
     if (error.empty()) fail("a refused video without a reason");
     return 0;
   }
@@ -38,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     result = next_video_frame(video, picture, start, error);
     if (result < 0 && error.empty()) fail("a failed frame without a reason");
     if (result != 1) break;
-    if (picture.width < 1 || picture.height < 1 || picture.width > 32767 || picture.height > 32767) {
+    if (picture.width < 1 || picture.height < 1 || picture.width > 32767 || picture.height > 32767 ||
+        static_cast<int64_t>(picture.width) * picture.height > MOST_PIXELS) {
       fail("a picture of a size no frame can have");
     }
     if (picture.indexed ||

@@ -544,9 +544,26 @@ TEST(VideoFromFfmpeg, AHeaderAskingForAGigabyteIsRefused) {
   std::remove(video.c_str());
 }
 
+// A flat picture of 8K and more is a few hundred bytes of video; what it would cost to decode and
+// convert is not. A video's pictures may have at most 7680x4320 pixels.
+TEST(VideoFromFfmpeg, PicturesOfMoreThan8kPixelsAreRefused) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string video = temp_path("past_8k.mp4");
+  const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=0x204080:size=8000x4400 "
+                           "-frames:v 1 -c:v libx264 -preset ultrafast " + video;
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  VideoFrames frames;
+  std::string error;
+  EXPECT_NE(open_video_frames(frames, video, error), 0);
+  EXPECT_EQ(error, "a video of 8000x4400 pictures, more than 33177600 pixels each");
+  close_video_frames(frames);
+  std::remove(video.c_str());
+}
+
 // A raw H.264 stream of 275 bytes that the fuzzer made: its first pictures are 16x16, as its
-// header says, and a later sequence header makes them 192x230400, which the reader refuses at
-// that frame rather than turning 44 million pixels into RGB.
+// header says, and a later sequence header makes them 192x230400. Within the 8K limit the
+// decoder refuses that picture itself; with a larger limit the reader refuses it at that frame
+// rather than turning 44 million pixels into RGB.
 TEST(VideoFromFfmpeg, AFrameLargerThanAnyFlicIsRefused) {
   const std::vector<uint8_t> stream = {
     0x56, 0x49, 0x46, 0x32, 0x30, 0x30, 0x00, 0x80, 0x00, 0x00, 0x01, 0x65, 0x88, 0x84, 0x00, 0x21,
@@ -572,7 +589,7 @@ TEST(VideoFromFfmpeg, AFrameLargerThanAnyFlicIsRefused) {
   ASSERT_EQ(write_file_replacing(video, stream), 0);
   VideoFrames frames;
   std::string error;
-  ASSERT_EQ(open_video_frames(frames, video, error), 0) << error;
+  ASSERT_EQ(open_video_frames(frames, video, error, int64_t{1} << 26), 0) << error;
   PngPicture picture;
   double start = 0;
   int result = 1;

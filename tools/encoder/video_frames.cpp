@@ -1,6 +1,8 @@
 #include "tools/encoder/video_frames.h"
 
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -57,16 +59,38 @@ bool convert_frame(VideoFrames& v, PngPicture& picture) {
   return true;
 }
 
+// Why pictures of width x height are not taken, or nothing.
+std::string size_refusal(int width, int height, int64_t most_pixels) {
+  if (width > MAX_SIDE || height > MAX_SIDE) return "a video larger than 32767 pixels a side";
+  if (static_cast<int64_t>(width) * height > most_pixels) {
+    return "a video of " + std::to_string(width) + "x" + std::to_string(height) + " pictures, more than " +
+           std::to_string(most_pixels) + " pixels each";
+  }
+  return {};
+}
+
 }  // namespace
 
-ResultCode open_video_frames(VideoFrames& v, const std::string& path, std::string& error) {
+ResultCode open_video_frames(VideoFrames& v, const std::string& path, std::string& error, int64_t most_pixels) {
   v = VideoFrames{};
   av_log_set_level(AV_LOG_QUIET);
   av_max_alloc(FFMPEG_BLOCK_MAX);
   int code = avformat_open_input(&v.format, path.c_str(), nullptr, nullptr);
   if (code == AVERROR(ENOMEM)) return fail(v, error, TOO_LARGE_A_BLOCK);
   if (code < 0) return fail(v, error, "not a picture or a video: " + av_text(code));
-  code = avformat_find_stream_info(v.format, nullptr);
+  // Decoders size their pictures from the stream's headers before they decode one: probing a
+  // 78-byte H.264 stream of 80000x1920 pictures took seconds and a GB. The probe's decoders are
+  // held to the same number of pixels a picture as ours. One that refuses a size leaves the
+  // stream at 0x0, so the sizes the container gave are kept to be checked too.
+  const std::string pixels = std::to_string(most_pixels);
+  std::vector<AVDictionary*> probe_options(v.format->nb_streams, nullptr);
+  std::vector<std::pair<int, int>> container_sizes;
+  for (unsigned i = 0; i < v.format->nb_streams; ++i) {
+    av_dict_set(&probe_options[i], "max_pixels", pixels.c_str(), 0);
+    container_sizes.emplace_back(v.format->streams[i]->codecpar->width, v.format->streams[i]->codecpar->height);
+  }
+  code = avformat_find_stream_info(v.format, probe_options.empty() ? nullptr : probe_options.data());
+  for (AVDictionary*& o : probe_options) av_dict_free(&o);
   if (code == AVERROR(ENOMEM)) return fail(v, error, TOO_LARGE_A_BLOCK);
   if (code < 0) return fail(v, error, "cannot read the video: " + av_text(code));
   const AVCodec* decoder = nullptr;
@@ -75,12 +99,15 @@ ResultCode open_video_frames(VideoFrames& v, const std::string& path, std::strin
     return fail(v, error, v.stream == AVERROR_DECODER_NOT_FOUND ? "no decoder for its video" : "no video in it");
   }
   const AVStream* stream = v.format->streams[v.stream];
-  if (stream->codecpar->width > MAX_SIDE || stream->codecpar->height > MAX_SIDE) {
-    return fail(v, error, "a video larger than 32767 pixels a side");
+  std::string refusal = size_refusal(stream->codecpar->width, stream->codecpar->height, most_pixels);
+  if (refusal.empty() && static_cast<size_t>(v.stream) < container_sizes.size()) {
+    refusal = size_refusal(container_sizes[v.stream].first, container_sizes[v.stream].second, most_pixels);
   }
+  if (!refusal.empty()) return fail(v, error, refusal);
   v.codec = avcodec_alloc_context3(decoder);
   if (v.codec == nullptr) return fail(v, error, "out of memory");
   code = avcodec_parameters_to_context(v.codec, stream->codecpar);
+  v.codec->max_pixels = most_pixels;
   if (code >= 0) code = avcodec_open2(v.codec, decoder, nullptr);
   if (code < 0) return fail(v, error, "cannot start its decoder: " + av_text(code));
   v.packet = av_packet_alloc();

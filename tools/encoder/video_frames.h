@@ -33,8 +33,15 @@ struct VideoFrames {
   uint32_t decoded = 0;
 };
 
-// True when the FFmpeg libraries find a video stream in the file.
-ResultCode open_video_frames(VideoFrames& video, const std::string& path, std::string& error);
+// The most pixels a picture of a video may have: 8K UHD. A stream's pictures can be far larger
+// than its file (a flat 8K frame is a few hundred bytes), so this bounds the work and memory a
+// small file can ask for.
+constexpr int64_t VIDEO_MOST_PIXELS = int64_t{7680} * 4320;
+
+// True when the FFmpeg libraries find a video stream in the file whose pictures have at most
+// `most_pixels` pixels.
+ResultCode open_video_frames(VideoFrames& video, const std::string& path, std::string& error,
+                             int64_t most_pixels = VIDEO_MOST_PIXELS);
 // 1 with the next picture and the seconds it starts at (from the first frame); 0 at the end.
 int next_video_frame(VideoFrames& video, PngPicture& picture, double& start, std::string& error);
 void close_video_frames(VideoFrames& video);
