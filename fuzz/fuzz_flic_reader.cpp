@@ -16,7 +16,8 @@ namespace {
 // The surface frames would decode onto is allocated and cleared for every input; past this many
 // pixels that costs more than the decoding (the sanitizer maps and unmaps every block this
 // large) and would slow the whole campaign down. The limit still lets the input pick 32767x4 or
-// 4x32767, so both the widest and the tallest pictures are decoded; larger ones are walked.
+// 4x32767, so both the widest and the tallest pictures are decoded; larger ones are only walked,
+// and their surface is never made (a 143-byte flic of 2060x31738 took 0.35 s for it alone).
 constexpr int64_t DECODED_PIXELS_MAX = 1 << 17;
 
 void fail(const char* what) {
@@ -39,16 +40,18 @@ struct Walked {
   ResultCode result;
   uint32_t records;
   FlicFault fault;
+  int64_t pixels;  // of the flic's picture, when its header could be read
 };
 
 Walked walk_as_info(const char* path) {
   FlicFile file;
-  Walked walked{open_flic_file(file, path), 0, {}};
+  Walked walked{open_flic_file(file, path), 0, {}, 0};
   if (walked.result < 0) {
     walked.fault = file.fault;
     if (walked.fault.code != walked.result) fail("the fault does not carry the failure");
     return walked;
   }
+  walked.pixels = int64_t{file.reader.header.width} * file.reader.header.height;
   if (file.flic_offset > file.bytes.size()) fail("a flic found past the end of the file");
   uint64_t last_offset = 0;
   while (!frame_walk_at_end(file.walk)) {
@@ -60,7 +63,8 @@ Walked walk_as_info(const char* path) {
         fail("the fault does not name the record it is in");
       }
       if (file.fault.offset != record.offset) fail("the fault names another offset");
-      walked = {result, walked.records, file.fault};
+      walked.result = result;
+      walked.fault = file.fault;
       return walked;
     }
     if (walked.records > 0 && record.offset <= last_offset) fail("records that do not move on");
@@ -92,11 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fail("a fault named at a record other than the one after the last good one");
   }
 
+  if (walked.pixels > DECODED_PIXELS_MAX) return 0;
   FlicDecoder decoder;
   ResultCode result = open_flic_decoder(decoder, path.c_str());
   if (result >= 0 && int64_t{decoder.surface.width} * decoder.surface.height > DECODED_PIXELS_MAX) {
-    close_flic_decoder(decoder);
-    return 0;
+    fail("frames opened a larger picture than info read");
   }
   if (result >= 0 && walked.result < 0 && walked.records == 0 && walked.fault.frame == 0) {
     fail("frames opened a file that info could not");

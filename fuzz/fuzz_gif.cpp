@@ -15,7 +15,7 @@ namespace {
 // of millions of pixels make gigabytes of pictures: work in proportion to what `encode` is asked
 // to make, not a fault, but it would pass the time limit of one input. The target takes frames
 // until it has made this many pixels of pictures (at least one frame, however large the screen).
-constexpr size_t PICTURE_PIXELS_MAX = size_t{16} << 20;
+constexpr size_t PICTURE_PIXELS_MAX = size_t{4} << 20;
 
 void fail(const char* what) {
   std::fprintf(stderr, "fuzz_gif: %s\n", what);
