@@ -34,6 +34,11 @@ std::string temp_path(const std::string& name) {
 
 bool have_ffmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
 
+// Runs the ffmpeg command with `arguments` (inputs, filters, codec) writing `output`; true when it did.
+bool ffmpeg_makes(const std::string& arguments, const std::string& output) {
+  return std::system(("ffmpeg -nostdin -loglevel error -y " + arguments + " " + output).c_str()) == 0;
+}
+
 // A smooth picture of many colours that moves with `t`: gradients and a soft disc.
 Rgb test_picture(int width, int height, int t) {
   Rgb rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
@@ -428,9 +433,8 @@ TEST(AnimatedGif, FromTheFfmpegCommand) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   const std::string gif = temp_path("ffmpeg.gif");
   const std::string raw = temp_path("ffmpeg_gif.raw");
-  const std::string make = "ffmpeg -nostdin -loglevel error -y -t 0.5 -f lavfi -i testsrc2=size=96x64:rate=20 -vf "
-                           "\"split[a][b];[a]palettegen[p];[b][p]paletteuse\" " + gif;
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(ffmpeg_makes("-t 0.5 -f lavfi -i testsrc2=size=96x64:rate=20 -vf "
+                           "\"split[a][b];[a]palettegen[p];[b][p]paletteuse\"", gif));
   const std::string decode = "ffmpeg -nostdin -loglevel error -y -i " + gif + " -f rawvideo -pix_fmt rgb24 " + raw;
   ASSERT_EQ(std::system(decode.c_str()), 0);
   std::vector<uint8_t> reference;
@@ -490,9 +494,8 @@ TEST_P(VideoFromFfmpeg, FramesAtTheirTimesCloseToTheSource) {
   const std::string raw = temp_path(std::string(c.name) + ".rgb");
   const std::string video = temp_path(std::string(c.name) + ".mp4");
   ASSERT_EQ(write_file_replacing(raw, all), 0);
-  const std::string make = "ffmpeg -nostdin -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 320x200 -r 30 -i " + raw +
-                           " -c:v libx264 -pix_fmt yuv420p -crf 16 " + video;
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(ffmpeg_makes("-f rawvideo -pix_fmt rgb24 -s 320x200 -r 30 -i " + raw +
+                           " -c:v libx264 -pix_fmt yuv420p -crf 16", video));
   std::remove(raw.c_str());
   EncodeSettings settings;
   settings.inputs = {video};
@@ -524,9 +527,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, VideoFromFfmpeg, ::testing::ValuesIn(VIDEO_CASES
 TEST(VideoFromFfmpeg, AHeaderAskingForAGigabyteIsRefused) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   const std::string video = temp_path("huge_ctts.mp4");
-  const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=32x32:rate=10 -frames:v 6 "
-                           "-c:v libx264 -bf 2 -pix_fmt yuv420p " + video;
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(ffmpeg_makes("-f lavfi -i testsrc=size=32x32:rate=10 -frames:v 6 "
+                           "-c:v libx264 -bf 2 -pix_fmt yuv420p", video));
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(read_whole_file(video, bytes));
   const uint8_t tag[] = {'c', 't', 't', 's'};
@@ -549,9 +551,8 @@ TEST(VideoFromFfmpeg, AHeaderAskingForAGigabyteIsRefused) {
 TEST(VideoFromFfmpeg, PicturesOfMoreThan8kPixelsAreRefused) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   const std::string video = temp_path("past_8k.mp4");
-  const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=0x204080:size=8000x4400 "
-                           "-frames:v 1 -c:v libx264 -preset ultrafast " + video;
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(ffmpeg_makes("-f lavfi -i color=c=0x204080:size=8000x4400 "
+                           "-frames:v 1 -c:v libx264 -preset ultrafast", video));
   VideoFrames frames;
   std::string error;
   EXPECT_NE(open_video_frames(frames, video, error), 0);
@@ -647,9 +648,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitToSize, ::testing::ValuesIn(FIT_CASES),
 TEST(VideoFromFfmpeg, LetterboxedOntoTheProgramsScreen) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   const std::string video = temp_path("wide.mp4");
-  const std::string make = "ffmpeg -nostdin -loglevel error -y -t 0.3 -f lavfi -i color=c=0xC08040:size=640x360:rate=10 "
-                           "-c:v libx264 -pix_fmt yuv420p " + video;
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(ffmpeg_makes("-t 0.3 -f lavfi -i color=c=0xC08040:size=640x360:rate=10 "
+                           "-c:v libx264 -pix_fmt yuv420p", video));
   EncodeSettings settings;
   settings.inputs = {video};
   const Encoded e = encode(settings);
