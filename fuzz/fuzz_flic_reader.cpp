@@ -19,6 +19,10 @@ namespace {
 // 4x32767, so both the widest and the tallest pictures are decoded; larger ones are only walked,
 // and their surface is never made (a 143-byte flic of 2060x31738 took 0.35 s for it alone).
 constexpr int64_t DECODED_PIXELS_MAX = 1 << 17;
+// Frames decoded of one input; info's walk still reads them all. 16 KB hold some 700 frames of
+// one BLACK chunk each, and on a 4x32767 picture each of them clears 32767 rows: the corpus
+// filled with such inputs and the campaign ran at a sixth of its speed.
+constexpr uint32_t DECODED_FRAMES_MAX = 16;
 
 void fail(const char* what) {
   std::fprintf(stderr, "fuzz_flic_reader: %s\n", what);
@@ -106,7 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fail("frames opened a file that info could not");
   }
   uint32_t decoded = 0;
+  bool cut = false;
   while (result >= 0 && !frame_walk_at_end(decoder.file.walk)) {
+    if (decoded == DECODED_FRAMES_MAX) {
+      cut = true;
+      break;
+    }
     result = decode_next_frame(decoder);
     if (result >= 0) ++decoded;
     for (uint8_t component : decoder.palette) {
@@ -114,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (decoded != decoder.frames_decoded) fail("frames decoded miscounted");
-  if (decoder.surface.pixels != nullptr) {
+  if (cut && walked.records < decoded) fail("frames decoded records that info could not read");
+  if (decoder.surface.pixels != nullptr && !cut) {
     // Where the file was readable as a flic of a drawable size, both readers agree.
     if (decoded != walked.records) fail("frames and info read different numbers of records");
     if (result != walked.result) fail("frames and info stop for different reasons");
