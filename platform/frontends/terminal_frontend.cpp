@@ -57,6 +57,7 @@ void handle_signals(TerminalFrontend& t) {
 // terminal no longer shows, the changes alone would leave the rest of the screen blank.
 void paint(TerminalFrontend& t) {
   if (terminal_signal_pending()) handle_signals(t);
+  const long screen = terminal_screen_count();
   t.out.clear();
   bool pixels = as_pixels(t);
   if (!pixels && t.pixels.shown) {
@@ -73,7 +74,7 @@ void paint(TerminalFrontend& t) {
   }
   paint_terminal(t.painter, t.grid, t.cursor, t.out);
   if (pixels) paint_terminal_pixels(t.pixels, t.state, t.out);
-  if (!t.out.empty()) write_terminal(t.out);
+  if (!t.out.empty()) write_terminal_made_for(t.out, screen);
   t.dirty = false;
 }
 

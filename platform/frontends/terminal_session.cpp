@@ -349,12 +349,18 @@ uint32_t take_terminal_signals() {
   return g_flags.exchange(0);
 }
 
-void write_terminal(const std::string& bytes) {
+long terminal_screen_count() { return g_screen_taken; }
+
+void write_terminal(const std::string& bytes) { write_terminal_made_for(bytes, g_screen_taken); }
+
+void write_terminal_made_for(const std::string& bytes, long screen_count) {
   // A stop in the middle of these bytes gives the terminal back, and after the continue the
   // screen is taken again blank and everything painted anew. What is left of them would arrive
   // out of its context there (the rest of a sixel image, say, shown as a line of text), so it
-  // is dropped.
+  // is dropped; so are bytes made for the screen before a stop that came while they were made
+  // (the changes to a picture the terminal no longer shows).
   const sig_atomic_t taken = g_screen_taken;
+  if (taken != screen_count) return;
   const char* data = bytes.data();
   size_t size = bytes.size();
   while (size > 0) {

@@ -36,3 +36,7 @@ void set_terminal_leave_extra(const char* bytes);
 // and drops the rest when a stop and a continue came in the middle (everything is painted anew
 // after a continue).
 void write_terminal(const std::string& bytes);
+// How many times the screen has been taken: a paint made for the screen of one count is dropped
+// by write_terminal_made_for when a stop and a continue have come since.
+long terminal_screen_count();
+void write_terminal_made_for(const std::string& bytes, long screen_count);
