@@ -435,8 +435,7 @@ TEST(AnimatedGif, FromTheFfmpegCommand) {
   const std::string raw = temp_path("ffmpeg_gif.raw");
   ASSERT_TRUE(ffmpeg_makes("-t 0.5 -f lavfi -i testsrc2=size=96x64:rate=20 -vf "
                            "\"split[a][b];[a]palettegen[p];[b][p]paletteuse\"", gif));
-  const std::string decode = "ffmpeg -nostdin -loglevel error -y -i " + gif + " -f rawvideo -pix_fmt rgb24 " + raw;
-  ASSERT_EQ(std::system(decode.c_str()), 0);
+  ASSERT_TRUE(ffmpeg_makes("-i " + gif + " -f rawvideo -pix_fmt rgb24", raw));
   std::vector<uint8_t> reference;
   ASSERT_TRUE(read_whole_file(raw, reference));
   EncodeSettings settings;

@@ -16,15 +16,15 @@ work=$2
 rm -rf "$work"
 mkdir -p "$work"
 
-make() {
+ffmpeg_makes() {
   local name=$1
   shift
   ffmpeg -nostdin -loglevel error -y "$@" "$work/$name"
 }
-make odd_420.mkv -f lavfi -i testsrc=size=15x16:rate=10 -frames:v 3 -c:v ffv1 -pix_fmt yuv420p
-make odd_422.mkv -f lavfi -i testsrc=size=17x10:rate=10 -frames:v 3 -c:v ffv1 -pix_fmt yuv422p
-make wide_420.mp4 -f lavfi -i testsrc=size=330x186:rate=10 -frames:v 3 -c:v libx264 -pix_fmt yuv420p
-make tall.png -f lavfi -i testsrc=size=151x401 -frames:v 1
+ffmpeg_makes odd_420.mkv -f lavfi -i testsrc=size=15x16:rate=10 -frames:v 3 -c:v ffv1 -pix_fmt yuv420p
+ffmpeg_makes odd_422.mkv -f lavfi -i testsrc=size=17x10:rate=10 -frames:v 3 -c:v ffv1 -pix_fmt yuv422p
+ffmpeg_makes wide_420.mp4 -f lavfi -i testsrc=size=330x186:rate=10 -frames:v 3 -c:v libx264 -pix_fmt yuv420p
+ffmpeg_makes tall.png -f lavfi -i testsrc=size=151x401 -frames:v 1
 
 status=0
 for input in odd_420.mkv odd_422.mkv wide_420.mp4 tall.png; do

@@ -48,7 +48,10 @@ ResultCode fit_picture(const PngPicture& in, int width, int height, FrameFit fit
     return ENCODE_OK;
   }
   const FitPlacement p = fit_placement(in.width, in.height, width, height, fit);
-  const std::vector<uint8_t> rgb = picture_rgb(in);
+  // A true-colour picture is read where it is; only an indexed one is turned into RGB first.
+  std::vector<uint8_t> indexed_rgb;
+  if (in.indexed) indexed_rgb = picture_rgb(in);
+  const std::vector<uint8_t>& rgb = in.indexed ? indexed_rgb : in.rgb;
   out = PngPicture{};
   out.width = width;
   out.height = height;

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/encoder/png_picture.h"
-
 struct ScalerPicture {
   int width = 0;
   int height = 0;
