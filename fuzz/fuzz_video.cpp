@@ -3,6 +3,8 @@
 // is a memory-backed one (the FFmpeg libraries open inputs by name). At most a few frames of an
 // input are taken, which keeps one input far below the time limit. Each picture must have the
 // size it says, within what a frame can have, and the frames must start at finite times.
+// Under ASan the libraries' large blocks are kept from one input to the next
+// (ffmpeg_block_cache.cpp), which about halves the time of an input.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
