@@ -92,6 +92,10 @@ void* take_kept(size_t size) {
 // Blocks of many classes come and go, so when there is no room the block kept longest is freed
 // to make it.
 void keep(void* block, size_t size) {
+  if (size > MOST_KEPT_BYTES) {
+    std::free(block);  // it would push out every block kept and still not fit
+    return;
+  }
   BlockCache& c = cache();
   const std::lock_guard<std::mutex> hold(c.lock);
   for (;;) {
@@ -110,13 +114,11 @@ void keep(void* block, size_t size) {
       ASAN_POISON_MEMORY_REGION(block, size);
       return;
     }
-    if (oldest == nullptr) break;  // a block larger than the whole cache
     ASAN_UNPOISON_MEMORY_REGION(oldest->block, oldest->size);
     std::free(oldest->block);
     c.kept_bytes -= oldest->size;
     *oldest = KeptBlock{};
   }
-  std::free(block);
 }
 
 void free_buffer(void*, uint8_t* data) { av_free(data); }
