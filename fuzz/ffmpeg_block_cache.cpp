@@ -7,7 +7,7 @@
 //
 // This file takes the place of the libraries' allocation calls for callers outside libavutil
 // (the dynamic linker finds the executable's definitions first; libavutil's calls among its own
-// functions are direct and go on to the C library). A freed block of 128 KiB or more waits
+// functions are direct and go on to the C library). A freed block of 128 KiB to 64 MiB waits
 // here, poisoned, and is handed out again for a request of its size class; the bytes past the
 // request are poisoned too, so a read or write past the end of a block, or of a block while it
 // waits, is still reported (as a use after poison). What is lost is ASan's delay before a
@@ -156,7 +156,9 @@ extern "C" void av_max_alloc(size_t most) {
 
 extern "C" void* av_malloc(size_t size) {
   if (size > most_block) return nullptr;
-  if (size < SMALLEST_KEPT) {
+  // A block larger than the cache is never kept, so it is not given a class either: rounded up,
+  // a request just under libFuzzer's malloc limit would pass it.
+  if (size < SMALLEST_KEPT || size > MOST_KEPT_BYTES) {
     void* block = nullptr;
     if (posix_memalign(&block, ALIGNMENT, size != 0 ? size : 1) != 0) return nullptr;
     return block;
