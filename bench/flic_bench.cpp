@@ -139,6 +139,15 @@ int show_behind_stand_in(int argc, char** argv) {
   return presentation_main(argc, argv);
 }
 
+// Each show records into an empty folder, as `flictool capture` does. Rewriting the files of the
+// show before costs the file system more than the show itself takes: the truncated files' blocks
+// are given back and written out again on close (17 to 21 ms a show against 12 to 13 here).
+void remove_recording(const char* dir) {
+  for (const char* name : {"transcript.bin", "events.jsonl", "screen.txt"}) {
+    std::remove((std::string(dir) + "/" + name).c_str());
+  }
+}
+
 void whole_show_headless(benchmark::State& state) {
   std::string program = write_program_file();
   char out_dir[] = "/tmp/flic_bench_capture_XXXXXX";
@@ -172,13 +181,11 @@ void whole_show_headless(benchmark::State& state) {
         static_cast<double>(ms_from_clocks(machine_now(*machine))) / 1000.0;
     if (!close_headless_recorder(recorder, *machine)) state.SkipWithError("the recording failed");
     destroy_machine(machine);
+    remove_recording(out_dir);
   }
   state.counters["exit_status"] = status;
   state.counters["frames_shown"] = g_show.frames_decoded;
   std::remove(program.c_str());
-  for (const char* name : {"transcript.bin", "events.jsonl", "screen.txt"}) {
-    std::remove((std::string(out_dir) + "/" + name).c_str());
-  }
   rmdir((std::string(out_dir) + "/stills").c_str());
   rmdir(out_dir);
 }

@@ -15,6 +15,7 @@ namespace {
 
 // Threads compressing stills: with three the machine, not the compression, sets the pace.
 constexpr int STILL_THREADS = 3;
+constexpr size_t RECORDING_BUFFER_BYTES = 256 * 1024;  // each file's stdio buffer
 
 HeadlessRecorder& recorder_of(void* state) { return *static_cast<HeadlessRecorder*>(state); }
 
@@ -67,6 +68,9 @@ FILE* create_file(HeadlessRecorder& recorder, const std::string& path) {
     return nullptr;
   }
   recorder.made_files.push_back(path);
+  // The events of a show are about 1.3 MB of short lines: written 4 KiB at a time they were
+  // 300 system calls a show.
+  setvbuf(file, nullptr, _IOFBF, RECORDING_BUFFER_BYTES);
   return file;
 }
 
