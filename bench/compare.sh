@@ -121,6 +121,22 @@ for f in "${files[@]}"; do
     "$(median < "$work/$f.one" | awk '{ print $1 / 1000 }')"
 done
 echo
+# The host's speed can drift by half within a run (a virtual machine on a shared host): each
+# round's ratio comes from two timings seconds apart, so their spread says how far to trust the
+# medians above.
+echo "The ratio to the reference decoder round by round: lowest, median, highest:"
+for f in "${files[@]}"; do
+  frames=$(head -1 "$work/$f.ours" | cut -f1)
+  ref_frames=$(cat "$work/$f.ref_frames")
+  paste "$work/$f.ours" "$work/$f.decoder" | awk -v n="$frames" -v rn="$ref_frames" '{
+      scale = ($3 == "ms") ? 1000 : ($3 == "us") ? 1 : ($3 == "ns") ? 0.001 : 1000000;
+      print ($5 / rn) / ($2 * scale / n)
+    }' | sort -n | awk -v f="$f" '{ v[NR] = $1 } END {
+      m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
+      printf "  %-16s %5.1fx %5.1fx %5.1fx\n", f, v[1], m, v[NR]
+    }'
+done
+echo
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "Against the targets:"
