@@ -56,6 +56,9 @@ time_ffmpeg() {
   echo $((end - start))
 }
 
+# Microseconds in one of Google Benchmark's time units, for the awk programs below.
+US_IN='function us_in(unit) { return (unit == "ms") ? 1000 : (unit == "us") ? 1 : (unit == "ns") ? 0.001 : 1000000 }'
+
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Frames each side decodes: ours walks the records after the header, the reference counts what
@@ -97,20 +100,21 @@ printf '|%s|%s:|%s:|%s:|%s:|%s:|%s:|%s:|\n' ------------------ -------- --------
 for f in "${files[@]}"; do
   frames=$(head -1 "$work/$f.ours" | cut -f1)
   unit=$(head -1 "$work/$f.ours" | cut -f3)
-  ours_ms=$(cut -f2 "$work/$f.ours" | median)
+  ours_time=$(cut -f2 "$work/$f.ours" | median)
   rate=$(cut -f4 "$work/$f.ours" | median)
   full=$(median < "$work/$f.full")
   one=$(median < "$work/$f.one")
   ref_frames=$(cat "$work/$f.ref_frames")
   decoder=$(median < "$work/$f.decoder")
-  awk -v f="$f" -v n="$frames" -v t="$ours_ms" -v u="$unit" -v r="$rate" -v full="$full" \
-    -v one="$one" -v rn="$ref_frames" -v dec="$decoder" 'BEGIN {
-      scale = (u == "ms") ? 1000 : (u == "us") ? 1 : (u == "ns") ? 0.001 : 1000000;
-      ours = t * scale / n;
+  awk -v f="$f" -v n="$frames" -v t="$ours_time" -v u="$unit" -v r="$rate" -v full="$full" \
+    -v one="$one" -v rn="$ref_frames" -v dec="$decoder" -v ratio_file="$work/$f.ratio" "$US_IN"'
+    BEGIN {
+      ours = t * us_in(u) / n;
       ref = (full - one) / (rn - 1);
       alone = dec / rn;
       printf "| %-16s | %6d | %13.3f | %10.2f | %15.2f | %6.1fx | %15.2f | %6.1fx |\n", f, n, ours,
         r / 1e9, alone, alone / ours, ref, ref / ours
+      print alone / ours > ratio_file
     }'
 done
 echo
@@ -128,10 +132,8 @@ echo "The ratio to the reference decoder round by round: lowest, median, highest
 for f in "${files[@]}"; do
   frames=$(head -1 "$work/$f.ours" | cut -f1)
   ref_frames=$(cat "$work/$f.ref_frames")
-  paste "$work/$f.ours" "$work/$f.decoder" | awk -v n="$frames" -v rn="$ref_frames" '{
-      scale = ($3 == "ms") ? 1000 : ($3 == "us") ? 1 : ($3 == "ns") ? 0.001 : 1000000;
-      print ($5 / rn) / ($2 * scale / n)
-    }' | sort -n | awk -v f="$f" '{ v[NR] = $1 } END {
+  paste "$work/$f.ours" "$work/$f.decoder" | awk -v n="$frames" -v rn="$ref_frames" "$US_IN"'
+    { print ($5 / rn) / ($2 * us_in($3) / n) }' | sort -n | awk -v f="$f" '{ v[NR] = $1 } END {
       m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
       printf "  %-16s %5.1fx %5.1fx %5.1fx\n", f, v[1], m, v[NR]
     }'
@@ -142,14 +144,7 @@ echo
 echo "Against the targets:"
 missed=0
 for f in "${files[@]}"; do
-  frames=$(head -1 "$work/$f.ours" | cut -f1)
-  unit=$(head -1 "$work/$f.ours" | cut -f3)
-  ours_ms=$(cut -f2 "$work/$f.ours" | median)
-  decoder=$(median < "$work/$f.decoder")
-  ref_frames=$(cat "$work/$f.ref_frames")
-  awk -v f="$f" -v n="$frames" -v t="$ours_ms" -v u="$unit" -v rn="$ref_frames" -v dec="$decoder" 'BEGIN {
-      scale = (u == "ms") ? 1000 : (u == "us") ? 1 : (u == "ns") ? 0.001 : 1000000;
-      ratio = (dec / rn) / (t * scale / n);
+  awk -v f="$f" -v ratio="$(cat "$work/$f.ratio")" 'BEGIN {
       printf "  %-16s %5.1fx the reference decoder (at least 10x): %s\n", f, ratio, (ratio >= 10 ? "met" : "MISSED");
       if (ratio < 10) exit 1
     }' || missed=1
@@ -161,8 +156,9 @@ awk -v r="$rate" 'BEGIN {
   }' || missed=1
 show_unit=$(head -1 "$work/show" | cut -f2)
 show=$(cut -f1 "$work/show" | median)
-awk -v t="$show" -v u="$show_unit" 'BEGIN {
-    ms = (u == "ms") ? t : (u == "us") ? t / 1000 : (u == "ns") ? t / 1e6 : t * 1000;
+awk -v t="$show" -v u="$show_unit" "$US_IN"'
+  BEGIN {
+    ms = t * us_in(u) / 1000;
     printf "  the whole show headless without stills: %.1f ms (under 15 ms): %s\n", ms, (ms < 15 ? "met" : "MISSED");
     if (ms >= 15) exit 1
   }' || missed=1

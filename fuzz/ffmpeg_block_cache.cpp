@@ -65,6 +65,11 @@ void fail(const char* what, size_t size) {
   std::abort();
 }
 
+// The blocks that get a size class and may be kept; any other goes straight to the C library.
+// One larger than the whole cache is never kept, so it gets no class either: rounded up, a request
+// just under libFuzzer's malloc limit would pass it.
+bool keepable(size_t size) { return size >= SMALLEST_KEPT && size <= MOST_KEPT_BYTES; }
+
 // Sizes of a context or a table differ by a few bytes from input to input; eight classes to
 // each power of two let them share blocks, at most an eighth of a block going spare.
 size_t size_class(size_t size) {
@@ -92,10 +97,6 @@ void* take_kept(size_t size) {
 // Blocks of many classes come and go, so when there is no room the block kept longest is freed
 // to make it.
 void keep(void* block, size_t size) {
-  if (size > MOST_KEPT_BYTES) {
-    std::free(block);  // it would push out every block kept and still not fit
-    return;
-  }
   BlockCache& c = cache();
   const std::lock_guard<std::mutex> hold(c.lock);
   for (;;) {
@@ -156,9 +157,7 @@ extern "C" void av_max_alloc(size_t most) {
 
 extern "C" void* av_malloc(size_t size) {
   if (size > most_block) return nullptr;
-  // A block larger than the cache is never kept, so it is not given a class either: rounded up,
-  // a request just under libFuzzer's malloc limit would pass it.
-  if (size < SMALLEST_KEPT || size > MOST_KEPT_BYTES) {
+  if (!keepable(size)) {
     void* block = nullptr;
     if (posix_memalign(&block, ALIGNMENT, size != 0 ? size : 1) != 0) return nullptr;
     return block;
@@ -191,7 +190,7 @@ extern "C" void* av_mallocz_array(size_t count, size_t size) { return av_calloc(
 extern "C" void av_free(void* block) {
   if (block == nullptr) return;
   const size_t size = __sanitizer_get_allocated_size(block);
-  if (size < SMALLEST_KEPT) {
+  if (!keepable(size)) {
     std::free(block);
     return;
   }
