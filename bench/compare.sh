@@ -29,6 +29,7 @@ fail() { echo "compare.sh: $*" >&2; exit 1; }
 [ $# -ge 1 ] || fail "usage: compare.sh BUILD_DIR [ROUNDS]"
 build=$1
 rounds=${2:-9}
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || fail "ROUNDS must be a whole number of 1 or more, not '$rounds'"
 bench=$build/bench/flic_bench
 maker=$build/bench/make_bench_flics
 [ -x "$bench" ] || fail "$bench: not built (cmake --build $build --target flic_bench)"
