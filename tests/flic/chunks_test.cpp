@@ -302,9 +302,12 @@ std::vector<Bytes> with(std::vector<Bytes> front, const std::vector<Bytes>& back
   return front;
 }
 
+// Appended in place: the cases are built when the suite starts, so a copy of the whole list at
+// every turn would be paid by every process that runs one case of it.
 std::vector<Bytes> taken_in_turn(const std::vector<Bytes>& pattern, size_t times) {
   std::vector<Bytes> out;
-  for (size_t i = 0; i < times; ++i) out = with(out, pattern);
+  out.reserve(pattern.size() * times);
+  for (size_t i = 0; i < times; ++i) out.insert(out.end(), pattern.begin(), pattern.end());
   return out;
 }
 
@@ -356,8 +359,7 @@ void remember_picture(Machine&, void*) { g_pictures->seen.push_back(g_pictures->
 
 TEST(ClearsOnTheVga, ARetraceBetweenTheChunksSeesTheSamePictures) {
   const Bytes all_colours = chunk(CHUNK_COLOR_64, full_palette_data(triples_for(0, 256, 5)));
-  std::vector<Bytes> chunks;
-  for (int i = 0; i < 40; ++i) chunks = with(chunks, {BLACK, LITERAL, all_colours, DELTA, BLACK, DELTA});
+  const std::vector<Bytes> chunks = taken_in_turn({BLACK, LITERAL, all_colours, DELTA, BLACK, DELTA}, 40);
   const Bytes body = concat(chunks);
   const auto count = static_cast<uint16_t>(chunks.size());
   const FlicReader reader = reader_for(6, 2, 0, 0);
