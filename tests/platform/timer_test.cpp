@@ -287,20 +287,20 @@ ModeRun run_timer_with(uint8_t command) {
 TEST(Timer, AModeNotModelledIsReportedAndRunsAsMode2) {
   struct Case {
     const char* name;
+    int reported_mode;  // -1: no report
     uint8_t command;
-    int reported_mode;      // -1: no report
-    uint8_t played_as;      // the command whose count and interrupts it gives
+    uint8_t played_as;  // the command whose count and interrupts it gives
   };
   const Case cases[] = {
-      {"mode 0, interrupt on terminal count", 0x30, 0, 0x34},
-      {"mode 1, one-shot", 0x32, 1, 0x34},
-      {"mode 2, rate generator", 0x34, -1, 0x34},
-      {"mode 3, square wave", 0x36, -1, 0x36},
-      {"mode 4, software strobe", 0x38, 4, 0x34},
-      {"mode 5, hardware strobe", 0x3A, 5, 0x34},
-      {"mode 6 is mode 2", 0x3C, -1, 0x34},
-      {"mode 7 is mode 3", 0x3E, -1, 0x36},
-      {"mode 0 counting in BCD", 0x31, 0, 0x34},
+      {"mode 0, interrupt on terminal count", 0, 0x30, 0x34},
+      {"mode 1, one-shot", 1, 0x32, 0x34},
+      {"mode 2, rate generator", -1, 0x34, 0x34},
+      {"mode 3, square wave", -1, 0x36, 0x36},
+      {"mode 4, software strobe", 4, 0x38, 0x34},
+      {"mode 5, hardware strobe", 5, 0x3A, 0x34},
+      {"mode 6 is mode 2", -1, 0x3C, 0x34},
+      {"mode 7 is mode 3", -1, 0x3E, 0x36},
+      {"mode 0 counting in BCD", 0, 0x31, 0x34},
   };
   for (const Case& c : cases) {
     const ModeRun run = run_timer_with(c.command);
