@@ -16,6 +16,9 @@ enum class MachineEventKind : uint8_t {
   CONSOLE,  // console output: data/size = the bytes as the program wrote them
   FRAME,    // the flic player decoded frame record number `value` (1-based)
   EXIT,     // the program ended: value = exit status
+  // The program set timer channel 0 to a mode the 8253 here does not model (0, 1, 4 or 5):
+  // value = that mode. Its count runs on as in mode 2.
+  PIT_MODE_NOT_MODELLED,
 };
 
 struct MachineEvent {

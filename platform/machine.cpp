@@ -26,52 +26,58 @@ MachineConfig default_machine_config() {
 
 namespace {
 
-// Each device claims its ports and adds its timed sources, once. The order is the order of the
-// bus and of the schedule: at equal times a retrace begins before the timer's interrupt, and a
-// key script, attached after the devices, comes after both.
-void install_devices(Machine& machine, const MachineConfig& config) {
-  vga_install(machine, config.refuses_mode_13h);
-  vga_dac_install(machine);
-  vga_status_install(machine);
-  pit_install(machine);
-  pic_install(machine);
-  sound_blaster_install(machine, config.sound_base);
-  bios_time_install(machine, config.start_ticks);
-  dos_memory_install(machine, config.memory_bytes);
-}
+// The devices, once. Building a machine walks the rows' installs in this order, which is the
+// order of the bus and of the schedule: at equal times a retrace begins before the timer's
+// interrupt, and a key script, attached after the devices, comes after both. A reset walks the
+// same rows: the CPU's vectors are cleared before the BIOS fills its own, and the power-on screen
+// is drawn last, on the adapter and DAC already reset.
+constexpr MachineDevice MACHINE_DEVICES[] = {
+    {"scheduler", nullptr, clock_reset},
+    {"interrupts", nullptr, cpu_reset},
+    {"vga", [](Machine& m, const MachineConfig& c) { vga_install(m, c.refuses_mode_13h); },
+     vga_reset},
+    {"vga_dac", [](Machine& m, const MachineConfig&) { vga_dac_install(m); }, vga_dac_reset},
+    {"vga_status", [](Machine& m, const MachineConfig&) { vga_status_install(m); },
+     vga_status_reset},
+    {"pit_8253", [](Machine& m, const MachineConfig&) { pit_install(m); }, pit_reset},
+    {"pic_8259", [](Machine& m, const MachineConfig&) { pic_install(m); }, pic_reset},
+    {"keyboard", nullptr, keyboard_reset},
+    {"sound_blaster",
+     [](Machine& m, const MachineConfig& c) { sound_blaster_install(m, c.sound_base); },
+     sound_blaster_reset},
+    {"bios_time", [](Machine& m, const MachineConfig& c) { bios_time_install(m, c.start_ticks); },
+     bios_time_reset},
+    {"dos_console", nullptr, dos_console_reset},
+    {"dos_files", nullptr, dos_files_reset},
+    {"dos_memory",
+     [](Machine& m, const MachineConfig& c) { dos_memory_install(m, c.memory_bytes); },
+     dos_memory_reset},
+    {"dos_clock", nullptr, dos_clock_reset},
+    {"dos_errors", nullptr, dos_error_reset},
+    {"bios_video", nullptr, bios_video_power_on},
+};
 
 }  // namespace
+
+std::span<const MachineDevice> machine_devices() { return MACHINE_DEVICES; }
 
 Machine* create_machine(const MachineConfig& config) {
   Machine* machine = new Machine();
   machine->clock.real = config.real_clock;
   machine->clock.host = config.host_clock.now_ns != nullptr ? config.host_clock : steady_host_clock();
   machine->program_path = config.program_path.empty() ? running_program_path() : config.program_path;
-  install_devices(*machine, config);
+  for (const MachineDevice& device : MACHINE_DEVICES) {
+    if (device.install != nullptr) device.install(*machine, config);
+  }
   reset_machine(*machine);
   return machine;
 }
 
 void reset_machine(Machine& machine) {
-  clock_reset(machine);
-  cpu_reset(machine);  // before the BIOS fills its vectors
-  pic_reset(machine);
-  pit_reset(machine);
-  vga_reset(machine);
-  vga_dac_reset(machine);
-  vga_status_reset(machine);
-  keyboard_reset(machine);
-  bios_time_reset(machine);
-  dos_console_reset(machine);
-  dos_files_reset(machine);
-  dos_memory_reset(machine);
-  dos_clock_reset(machine);
-  dos_error_reset(machine);
-  sound_blaster_reset(machine);
   machine.ended = false;
   machine.exit_status = 0;
   machine.quit_requested = false;
-  bios_video_power_on(machine);
+  for (const MachineDevice& device : MACHINE_DEVICES) device.reset(machine);
 }
 
 void destroy_machine(Machine* machine) {

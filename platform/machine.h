@@ -4,10 +4,13 @@
 // ports.h, bios.h and dos.h, which act on the one current machine.
 //
 // Building a machine installs each device once (its ports on the bus, its timed sources in the
-// schedule) and then resets it to its power-on values; a reset later never installs again.
+// schedule) and then resets it to its power-on values; a reset later never installs again. The
+// devices are listed once, as rows of machine_devices(): a new device is its member here and
+// one row there.
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/pc.h"
@@ -73,6 +76,16 @@ struct MachineConfig {
 };
 
 MachineConfig default_machine_config();
+
+// One device of the machine: what building the machine does for it once, and what every reset
+// does. The rows come in the order both are done.
+struct MachineDevice {
+  const char* name;  // its file's name
+  void (*install)(Machine& machine, const MachineConfig& config);  // null: nothing to install
+  void (*reset)(Machine& machine);                                 // back to its power-on values
+};
+std::span<const MachineDevice> machine_devices();
+
 // Builds a powered-on machine in text mode 03h with a DOS prompt on the screen. Never null.
 Machine* create_machine(const MachineConfig& config);
 void destroy_machine(Machine* machine);

@@ -63,6 +63,11 @@ void command(Machine& machine, uint8_t value) {
   pit.access = access;
   pit.mode = (value >> 1) & 7;
   if (pit.mode > 5) pit.mode -= 4;  // modes 6 and 7 are 2 and 3
+  // Only the rate generator and the square wave are modelled; any other mode's count runs on
+  // as mode 2's. Said as an event, so a recording shows why the program's timing went wrong.
+  if (pit.mode != 2 && pit.mode != 3) {
+    machine_emit(machine, MachineEventKind::PIT_MODE_NOT_MODELLED, pit.mode, nullptr, 0);
+  }
   pit.write_high_next = false;
   pit.latched = false;
   pit.read_high_next = false;

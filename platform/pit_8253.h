@@ -8,7 +8,9 @@
 // 43h   -                                      command: bits 7-6 channel (0 only), 5-4 access
 //                                              (00 latch, 01 low, 10 high, 11 low then high),
 //                                              3-1 mode (2 rate generator, 3 square wave;
-//                                              6 and 7 are 2 and 3), 0 BCD (ignored)
+//                                              6 and 7 are 2 and 3; 0, 1, 4 and 5 are not
+//                                              modelled: an event says so and the count runs
+//                                              as in mode 2), 0 BCD (ignored)
 //
 // A latched reading whose high byte equals the previous one waits until the count has moved
 // on, so a program polling the chip costs no host time.

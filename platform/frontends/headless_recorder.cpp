@@ -193,6 +193,10 @@ void write_event(HeadlessRecorder& recorder, Machine& machine, const MachineEven
       std::snprintf(tail, sizeof tail, "\"exit\",\"status\":%u}", event.value);
       line += tail;
       break;
+    case MachineEventKind::PIT_MODE_NOT_MODELLED:
+      std::snprintf(tail, sizeof tail, "\"pit_mode_not_modelled\",\"mode\":%u}", event.value);
+      line += tail;
+      break;
   }
   line += '\n';
   write_bytes(recorder, machine, recorder.events, "events.jsonl",

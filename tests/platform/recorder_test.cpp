@@ -50,24 +50,46 @@ int small_program(int, char**) {
   return 5;
 }
 
-}  // namespace
-
-TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
+// Records `program` into a new folder, a space typed at half a second; gives the folder.
+std::string record(ProgramEntry program, bool stills, int status) {
   char dir_template[] = "/tmp/glimmer_rec_XXXXXX";
   std::string dir = mkdtemp(dir_template);
   RecorderOptions options{};
   options.output_dir = dir;
-  options.stills = true;
+  options.stills = stills;
   HeadlessRecorder recorder{};
-  ASSERT_TRUE(open_headless_recorder(recorder, options));
+  EXPECT_TRUE(open_headless_recorder(recorder, options));
   Machine* machine = create_machine(default_machine_config());
   machine->frontend = headless_frontend(recorder);
   KeyScript keys{};
   attach_key_script(*machine, keys);
   add_scripted_key(keys, ScriptedKey{false, PIT_INPUT_HZ / 2, 0x3920});
-  EXPECT_EQ(run_machine_program(*machine, small_program, 1, nullptr), 5);
+  EXPECT_EQ(run_machine_program(*machine, program, 1, nullptr), status);
   EXPECT_TRUE(close_headless_recorder(recorder, *machine));
   destroy_machine(machine);
+  return dir;
+}
+
+void remove_folder(const std::string& dir) {
+  std::string cleanup = "rm -rf '" + dir + "'";
+  EXPECT_EQ(std::system(cleanup.c_str()), 0);
+}
+
+// The timer set to mode 1, which the machine does not model, and back to the BIOS's mode 3.
+int one_shot_timer_program(int, char**) {
+  port_out(0x43, 0x32);
+  port_out(0x40, 0x00);
+  port_out(0x40, 0x10);
+  port_out(0x43, 0x36);
+  port_out(0x40, 0x00);
+  port_out(0x40, 0x00);
+  return 0;
+}
+
+}  // namespace
+
+TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
+  const std::string dir = record(small_program, true, 5);
 
   EXPECT_EQ(read_file(dir + "/transcript.bin"), "caf\x82 \xC4\r\ndone");
   std::string events = read_file(dir + "/events.jsonl");
@@ -90,6 +112,16 @@ TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
   int stills = count_files(dir + "/stills");
   EXPECT_GE(stills, 4);
   EXPECT_LT(stills, 40);
-  std::string cleanup = "rm -rf '" + dir + "'";
-  EXPECT_EQ(std::system(cleanup.c_str()), 0);
+  remove_folder(dir);
+}
+
+TEST(Recorder, NamesATimerModeTheMachineDoesNotModel) {
+  const std::string dir = record(one_shot_timer_program, false, 0);
+  const std::string events = read_file(dir + "/events.jsonl");
+  const std::string said = "\"event\":\"pit_mode_not_modelled\",\"mode\":1}\n";
+  const size_t at = events.find(said);
+  EXPECT_NE(at, std::string::npos) << events;
+  EXPECT_EQ(events.find("pit_mode_not_modelled", at + said.size()), std::string::npos)
+      << "mode 3 is modelled: " << events;
+  remove_folder(dir);
 }

@@ -249,3 +249,71 @@ TEST(Timer, ALatchAndItsTwoReadsInOneCallAreTheThreeAccesses) {
         << c.name;
   }
 }
+
+namespace {
+
+// The timer programmed with `command` and divisor 1000 under a handler that notes each
+// interrupt, then latched now and then: what the program sees of it, and what it was told.
+struct ModeRun {
+  MachineTime programmed_at;
+  std::vector<RecordedEvent> reports;
+  std::vector<uint16_t> counts;
+  std::vector<MachineTime> interrupts;
+};
+
+ModeRun run_timer_with(uint8_t command) {
+  ScopedTestMachine m;
+  g_ticks_at.clear();
+  dos_set_vector(0x08, acknowledge);
+  ModeRun run{};
+  port_out(0x43, command);
+  run.programmed_at = machine_now(*m);
+  port_out(0x40, 0xE8);
+  port_out(0x40, 0x03);
+  for (int i = 0; i < 6; ++i) {
+    run.counts.push_back(port_latch_timer_reads());
+    machine_wait_until(*m, machine_now(*m) + 777);
+  }
+  run.reports = m.of_kind(MachineEventKind::PIT_MODE_NOT_MODELLED);
+  run.interrupts = g_ticks_at;
+  return run;
+}
+
+}  // namespace
+
+// The rate generator and the square wave are modelled, 6 and 7 being their other numbers; a
+// program that asks for another mode is told so by an event at its command, and the count runs
+// on as in mode 2.
+TEST(Timer, AModeNotModelledIsReportedAndRunsAsMode2) {
+  struct Case {
+    const char* name;
+    int reported_mode;  // -1: no report
+    uint8_t command;
+    uint8_t played_as;  // the command whose count and interrupts it gives
+  };
+  const Case cases[] = {
+      {"mode 0, interrupt on terminal count", 0, 0x30, 0x34},
+      {"mode 1, one-shot", 1, 0x32, 0x34},
+      {"mode 2, rate generator", -1, 0x34, 0x34},
+      {"mode 3, square wave", -1, 0x36, 0x36},
+      {"mode 4, software strobe", 4, 0x38, 0x34},
+      {"mode 5, hardware strobe", 5, 0x3A, 0x34},
+      {"mode 6 is mode 2", -1, 0x3C, 0x34},
+      {"mode 7 is mode 3", -1, 0x3E, 0x36},
+      {"mode 0 counting in BCD", 0, 0x31, 0x34},
+  };
+  for (const Case& c : cases) {
+    const ModeRun run = run_timer_with(c.command);
+    if (c.reported_mode < 0) {
+      EXPECT_TRUE(run.reports.empty()) << c.name;
+    } else {
+      ASSERT_EQ(run.reports.size(), 1u) << c.name;
+      EXPECT_EQ(run.reports[0].value, uint32_t(c.reported_mode)) << c.name;
+      EXPECT_EQ(run.reports[0].time, run.programmed_at) << c.name;
+    }
+    const ModeRun played = run_timer_with(c.played_as);
+    EXPECT_EQ(run.counts, played.counts) << c.name;
+    EXPECT_EQ(run.interrupts, played.interrupts) << c.name;
+    EXPECT_FALSE(run.interrupts.empty()) << c.name;
+  }
+}
