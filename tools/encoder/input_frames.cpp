@@ -65,7 +65,7 @@ ResultCode open_input_frames(InputFrames& input, const std::string& path, std::s
     error = "a flic is not an input (flictool frames turns it into PNG pictures)";
     return INPUT_UNKNOWN;
   }
-  ResultCode result = ENCODE_OK;
+  ResultCode result = RESULT_SUCCESS;
   switch (input.kind) {
     case InputKind::PNG:
       result = read_png_picture(path, input.still, error);
