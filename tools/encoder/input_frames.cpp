@@ -35,15 +35,6 @@ InputKind kind_of(const std::string& path, bool& flic) {
 
 }  // namespace
 
-const char* input_kind_name(InputKind kind) {
-  switch (kind) {
-    case InputKind::PNG: return "PNG";
-    case InputKind::GIF: return "GIF";
-    case InputKind::VIDEO: return "video";
-  }
-  return "input";
-}
-
 ResultCode open_input_frames(InputFrames& input, const std::string& path, std::string& error) {
   input = InputFrames{};
   input.path = path;
