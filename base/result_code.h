@@ -95,21 +95,21 @@ enum class StatusFamily : uint8_t {
 
 // The failures of a family lie in top..bottom; its successes are zero or positive.
 struct StatusRange {
-  StatusFamily family;
   const char* name;
   ResultCode top;  // the end nearest zero
   ResultCode bottom;
+  StatusFamily family;
 };
 
 inline constexpr StatusRange STATUS_FAMILIES[] = {
-    {StatusFamily::SHOW, "show", -1, -9},
-    {StatusFamily::PLAYER, "player", -10, -19},
-    {StatusFamily::ENCODER, "encoder", -20, -29},
-    {StatusFamily::PACKER, "packer", -30, -39},
-    {StatusFamily::FONT, "font", -40, -49},
-    {StatusFamily::ASSETS, "assets", -50, -59},
-    {StatusFamily::INPUT, "encoder input", -60, -69},
-    {StatusFamily::PAGE, "web page", -70, -79},
+    {"show", -1, -9, StatusFamily::SHOW},
+    {"player", -10, -19, StatusFamily::PLAYER},
+    {"encoder", -20, -29, StatusFamily::ENCODER},
+    {"packer", -30, -39, StatusFamily::PACKER},
+    {"font", -40, -49, StatusFamily::FONT},
+    {"assets", -50, -59, StatusFamily::ASSETS},
+    {"encoder input", -60, -69, StatusFamily::INPUT},
+    {"web page", -70, -79, StatusFamily::PAGE},
 };
 
 struct StatusRow {
@@ -120,8 +120,8 @@ struct StatusRow {
   const char* text;
 };
 
-// The show's messages start with a capital, as the show prints them behind the executable's
-// name; the tools' messages go inside a line of their own and start in lower case.
+// The show's family keeps the show's own words, which it prints behind the executable's name;
+// the tools put theirs inside lines of their own.
 inline constexpr StatusRow STATUS_TABLE[] = {
     {RESULT_SUCCESS, StatusFamily::SHOW, "Success"},
     {RESULT_UNSPECIFIED, StatusFamily::SHOW, "Unspecified error"},
@@ -187,28 +187,39 @@ inline constexpr StatusRow STATUS_TABLE[] = {
 // What a code without a row of its own is called: the show's words for a code it does not know.
 inline constexpr const char UNKNOWN_STATUS_TEXT[] = "Unknown error";
 
-constexpr const StatusRow* find_status_row(const StatusRow* rows, size_t count, ResultCode code) {
-  for (size_t i = 0; i < count; ++i) {
-    if (rows[i].code == code) return &rows[i];
-  }
-  return nullptr;
+// Found by index, not by pointer: a checked build's null-pointer checks would keep a comparison
+// of a table's address with nullptr out of a constant expression.
+
+// Where the first of `count` rows with `code` stands, or `count` when none has it.
+constexpr size_t status_row_index(const StatusRow* rows, size_t count, ResultCode code) {
+  size_t at = 0;
+  while (at < count && rows[at].code != code) ++at;
+  return at;
 }
 
+// Where the family's range stands in STATUS_FAMILIES, or its size when the family has none.
+constexpr size_t status_range_index(StatusFamily family) {
+  size_t at = 0;
+  while (at < std::size(STATUS_FAMILIES) && STATUS_FAMILIES[at].family != family) ++at;
+  return at;
+}
+
+// The code's row, or nullptr.
 constexpr const StatusRow* status_row(ResultCode code) {
-  return find_status_row(STATUS_TABLE, std::size(STATUS_TABLE), code);
+  const size_t at = status_row_index(STATUS_TABLE, std::size(STATUS_TABLE), code);
+  return at < std::size(STATUS_TABLE) ? &STATUS_TABLE[at] : nullptr;
 }
 
+// The family's range, or nullptr.
 constexpr const StatusRange* status_range(StatusFamily family) {
-  for (const StatusRange& range : STATUS_FAMILIES) {
-    if (range.family == family) return &range;
-  }
-  return nullptr;
+  const size_t at = status_range_index(family);
+  return at < std::size(STATUS_FAMILIES) ? &STATUS_FAMILIES[at] : nullptr;
 }
 
 // False when two rows share a code.
 constexpr bool status_codes_unique(const StatusRow* rows, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    if (find_status_row(rows, i, rows[i].code) != nullptr) return false;
+    if (status_row_index(rows, i, rows[i].code) < i) return false;
   }
   return true;
 }
@@ -216,9 +227,10 @@ constexpr bool status_codes_unique(const StatusRow* rows, size_t count) {
 // False when a failure lies outside its family's range, or a family has no range.
 constexpr bool status_codes_in_range(const StatusRow* rows, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    const StatusRange* range = status_range(rows[i].family);
-    if (range == nullptr) return false;
-    if (rows[i].code < 0 && (rows[i].code > range->top || rows[i].code < range->bottom)) return false;
+    const size_t at = status_range_index(rows[i].family);
+    if (at == std::size(STATUS_FAMILIES)) return false;
+    const StatusRange& range = STATUS_FAMILIES[at];
+    if (rows[i].code < 0 && (rows[i].code > range.top || rows[i].code < range.bottom)) return false;
   }
   return true;
 }
@@ -231,7 +243,9 @@ static_assert(status_codes_in_range(STATUS_TABLE, std::size(STATUS_TABLE)),
 // UNKNOWN_STATUS_TEXT for any other failure. RESULT_OPEN_FAILED and RESULT_READ_FAILED give ""
 // (their text is the system's).
 constexpr const char* status_text(ResultCode code) {
-  const StatusRow* row = status_row(code);
-  if (row != nullptr) return row->text;
-  return code >= 0 ? status_row(RESULT_SUCCESS)->text : UNKNOWN_STATUS_TEXT;
+  constexpr size_t ROWS = std::size(STATUS_TABLE);
+  const size_t at = status_row_index(STATUS_TABLE, ROWS, code);
+  if (at < ROWS) return STATUS_TABLE[at].text;
+  return code >= 0 ? STATUS_TABLE[status_row_index(STATUS_TABLE, ROWS, RESULT_SUCCESS)].text
+                   : UNKNOWN_STATUS_TEXT;
 }
