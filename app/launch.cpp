@@ -90,9 +90,9 @@ int launch_program_with(ProgramEntry entry, int argc, char** argv, const LaunchO
     config.start_ticks = bios_ticks_now();
     Machine* machine = create_machine(config);
     int status = run_on(candidates.kinds[i], *machine, entry, argc, argv, options);
-    if (machine->host_out_of_memory) status = LAUNCH_OUT_OF_MEMORY;
+    if (machine->host_out_of_memory) status = RESULT_NO_MEMORY;
     destroy_machine(machine);
-    if (status == LAUNCH_OUT_OF_MEMORY) return status;
+    if (status == RESULT_NO_MEMORY) return status;
     if (status >= 0) return status;
   }
   return LAUNCH_FAILED_STATUS;

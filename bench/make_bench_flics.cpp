@@ -135,7 +135,7 @@ bool write_flic(const std::string& path, const std::vector<FlicFrame>& frames, F
   }
   const ResultCode written = write_file_replacing(path, bytes);
   if (written < 0) {
-    std::fprintf(stderr, "make_bench_flics: %s: %s\n", path.c_str(), encoder_result_text(written));
+    std::fprintf(stderr, "make_bench_flics: %s: %s\n", path.c_str(), status_text(written));
     return false;
   }
   std::printf("%s: %zu frames, %zu bytes, %u empty records\n", path.c_str(), frames.size(),

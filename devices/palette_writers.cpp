@@ -6,21 +6,6 @@
 // The DAC keeps the low 6 bits of each component it is given.
 constexpr uint8_t DAC_COMPONENT_MASK = 0x3F;
 
-// As OUT 3C8h with the entry's number, then OUT 3C9h with red, green and blue, entry by entry:
-// a run past entry 255 goes on at entry 0. The platform loads the run in one call and services
-// the machine only where an event falls due inside it.
-static void write_colors(uint16_t first, const uint8_t* triples, int16_t count, uint8_t shift) {
-  port_out_dac_entries(static_cast<uint8_t>(first & 0xFF), triples, count, shift);
-}
-
-void write_colors_256(uint16_t first, const uint8_t* triples, int16_t count) {
-  write_colors(first, triples, count, COMPONENTS_8_BIT);
-}
-
-void write_colors_64(uint16_t first, const uint8_t* triples, int16_t count) {
-  write_colors(first, triples, count, COMPONENTS_6_BIT);
-}
-
 void write_color_runs(const DacEntryRun* runs, int count, uint8_t shift) {
   port_out_dac_runs(runs, count, shift);
 }

@@ -11,7 +11,6 @@
 
 #include "flic/animation_slot.h"
 #include "flic/chunks.h"
-#include "flic/result_text.h"
 
 namespace {
 
@@ -96,13 +95,10 @@ std::string flic_fault_text(const FlicFault& fault) {
   std::string reason;
   if (fault.code == RESULT_OPEN_FAILED || fault.code == RESULT_READ_FAILED) {
     reason = std::strerror(fault.error_number);
-  } else if (fault.code == RESULT_NOT_A_FILE) {
-    reason = "not a regular file";
-  } else if (fault.code == RESULT_CUT_SHORT) {
-    reason = fault.frame == 0 ? "the header is cut short by the end of the file"
-                              : "cut short by the end of the file";
+  } else if (fault.code == RESULT_CUT_SHORT && fault.frame == 0) {
+    reason = "the header is cut short by the end of the file";
   } else {
-    reason = result_text(fault.code);
+    reason = status_text(fault.code);
   }
   if (fault.frame == 0) return reason;
   return "frame " + std::to_string(fault.frame) + " at offset " + std::to_string(fault.offset) + ": " +

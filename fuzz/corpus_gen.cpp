@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     Bytes flic;
     const ResultCode result = encode_flic(frames_for(a.width, a.height), a.kind, a.speed, flic);
     if (result < 0) {
-      std::fprintf(stderr, "encoding %s failed: %s\n", a.name, encoder_result_text(result));
+      std::fprintf(stderr, "encoding %s failed: %s\n", a.name, status_text(result));
       return 1;
     }
     if (!write_file(std::string(argv[1]) + "/" + a.name, flic) ||

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> out;
   PackReport report;
   const ResultCode result = pack_bytes(image, flic, out, report);
-  if (pack_result_text(result) == nullptr) fail("a result without a message");
+  if (status_row(result) == nullptr) fail("a result without a row of the status table");
   if (result < 0) {
     if (!out.empty()) fail("a refused pack left output behind");
     return 0;

@@ -80,7 +80,7 @@ int presentation_main(int argc, char** argv) {
 
   // Stage 4: back to text mode, the credits or what went wrong.
   bios_set_video_mode(VIDEO_MODE_TEXT);
-  if (run_result < 0 && run_result != CANCEL_RESULT) {
+  if (run_result < 0 && run_result != RESULT_KEY_PRESSED) {
     dos_printf(FAILURE_LINE, program_path, result_text(run_result));
     dos_exit(0);
   }

@@ -4,7 +4,6 @@
 
 constexpr uint16_t BANNER_ROW = 4;
 constexpr int32_t BANNER_HOLD_MS = 1000;
-constexpr int CANCEL_RESULT = -10;
 
 int presentation_main(int argc, char** argv);
 // Text mode, "Error:  Not enough Memory!", exit status 1.

@@ -34,10 +34,6 @@ Rgb along(const Rgb* stops, int count, int pos, int range) {
   return mix(stops[segment], stops[segment + 1], within, range - 1);
 }
 
-void set_faded(FlicFrame& f, int first, const Rgb* colours, int count, int scale) {
-  for (int i = 0; i < count; ++i) set_colour(f, first + i, scaled(colours[i], scale, 16));
-}
-
 void fill_rect(FlicFrame& f, int x, int y, int w, int h, uint8_t index) {
   for (int r = y; r < y + h; ++r)
     for (int c = x; c < x + w; ++c)

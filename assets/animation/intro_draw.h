@@ -17,8 +17,6 @@ Rgb mix(Rgb a, Rgb b, int t, int n);               // a at t = 0, b at t = n
 Rgb scaled(Rgb c, int t, int n);                   // c * t / n
 // A colour `pos` of `range` along evenly spaced stops.
 Rgb along(const Rgb* stops, int count, int pos, int range);
-// Sets `count` entries from `first` to `scale`/16 of the given colours.
-void set_faded(FlicFrame& f, int first, const Rgb* colours, int count, int scale);
 
 inline uint8_t& at(FlicFrame& f, int x, int y) {
   return f.pixels[static_cast<size_t>(y) * 320u + static_cast<size_t>(x)];

@@ -75,7 +75,7 @@ int write_flic(IntroShow& show, const GeneratorArgs& a) {
   if (show.status >= 0) show.status = finish_flic(show.encoder, bytes);
   if (show.status >= 0) show.status = write_file_replacing(a.out, bytes);
   if (show.status < 0) {
-    std::fprintf(stderr, "intro_generator: %s: %s\n", a.out.c_str(), encoder_result_text(show.status));
+    std::fprintf(stderr, "intro_generator: %s: %s\n", a.out.c_str(), status_text(show.status));
     return 1;
   }
   print_stats(a.out, bytes, show.encoder.stats);

@@ -9,9 +9,6 @@
 
 constexpr size_t FONT_TABLE_BYTES = 256 * CELL_ROWS;
 
-constexpr ResultCode FONT_WRONG_CELL = -5;
-constexpr ResultCode FONT_GLYPH_MISSING = -6;
-
 // Both tables are built from fonts of 8x16 cells only.
 ResultCode check_cell_size(const PsfFont& font, std::string* error);
 

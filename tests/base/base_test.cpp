@@ -1,63 +1,64 @@
-// The shared numbers: one status type whose families never share a code, and screen sizes that
-// the device layer and the platform's renderer take from the same place.
+// The shared numbers: one status table whose families never share a code and whose every code
+// has its text, and screen sizes that the device layer and the platform's renderer take from the
+// same place.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
-#include <vector>
 
 #include "base/pc.h"
 #include "base/result_code.h"
 #include "devices/display.h"
 #include "flic/result_text.h"
 #include "platform/vga_render.h"
-#include "tools/encoder/encoder_result.h"
-#include "tools/pack/pack_executable.h"
 
 namespace {
 
-struct Family {
-  const char* name;
-  ResultCode top;  // the end of the range nearest zero
-  ResultCode bottom;
-  std::vector<ResultCode> codes;
-};
-
-const Family FAMILIES[] = {
-    {"player", -1, -19,
-     {RESULT_NO_MEMORY, RESULT_NOT_FLIC, RESULT_BAD_FRAME, RESULT_OPEN_FAILED, RESULT_READ_FAILED,
-      RESULT_DISPLAY_FAILED, RESULT_KEY_PRESSED, RESULT_CUT_SHORT, RESULT_NOT_A_FILE}},
-    {"encoder", -20, -29,
-     {ENCODE_NO_FRAMES, ENCODE_BAD_SIZE, ENCODE_MIXED_SIZES, ENCODE_BAD_PIXELS,
-      ENCODE_BAD_PALETTE, ENCODE_TOO_MANY_FRAMES, ENCODE_BAD_SPEED, ENCODE_NOT_STARTED,
-      ENCODE_TOO_LARGE, WRITE_FAILED}},
-    {"packer", -30, -39,
-     {PACK_NO_MARKER, PACK_MANY_MARKERS, PACK_NOT_A_FLIC, PACK_READ_FAILED, PACK_IMAGE_TOO_LARGE,
-      PACK_FLIC_CUT_SHORT, PACK_BAD_FRAME}},
-    {"font reader", -40, -49,
-     {PSF_FILE_MISSING, PSF_READ_FAILED, PSF_BAD_FORMAT, PSF_NO_UNICODE_TABLE}},
-    {"asset writers", -50, -59, {ARRAY_SOURCE_WRITE_FAILED}},
-};
-
-TEST(ResultCodes, EveryFailureLiesInItsFamilysRangeAndNoTwoShareANumber) {
-  std::set<ResultCode> seen;
-  for (const Family& family : FAMILIES) {
-    for (ResultCode code : family.codes) {
-      EXPECT_LE(code, family.top) << family.name << " code " << code;
-      EXPECT_GE(code, family.bottom) << family.name << " code " << code;
-      EXPECT_TRUE(seen.insert(code).second) << family.name << " code " << code << " is taken";
+TEST(ResultCodes, NoTwoFamiliesShareARange) {
+  for (const StatusRange& a : STATUS_FAMILIES) {
+    EXPECT_LE(a.bottom, a.top) << a.name;
+    EXPECT_LT(a.top, 0) << a.name << ": a family's failures are negative";
+    for (const StatusRange& b : STATUS_FAMILIES) {
+      if (&a == &b) continue;
+      EXPECT_TRUE(a.bottom > b.top || a.top < b.bottom) << a.name << " and " << b.name << " overlap";
+      EXPECT_NE(a.family, b.family) << a.name << " and " << b.name;
     }
   }
 }
 
-TEST(ResultCodes, TheEncoderAndPackerTextsNameEachOfTheirCodes) {
-  for (const Family& family : FAMILIES) {
-    const std::string name = family.name;
-    if (name != "encoder" && name != "packer") continue;
-    for (ResultCode code : family.codes) {
-      EXPECT_STRNE(pack_result_text(code), "unknown error") << name << " code " << code;
+TEST(ResultCodes, EveryCodeHasItsOwnTextButTheTwoTheSystemAnswers) {
+  for (const StatusRow& row : STATUS_TABLE) {
+    const std::string text = row.text;
+    if (row.code == RESULT_OPEN_FAILED || row.code == RESULT_READ_FAILED) {
+      EXPECT_EQ(text, "") << "code " << row.code << " is worded by the system";
+      continue;
     }
+    EXPECT_FALSE(text.empty()) << "code " << row.code;
+    EXPECT_NE(text, UNKNOWN_STATUS_TEXT) << "code " << row.code;
+    EXPECT_EQ(std::string(status_text(row.code)), text) << "code " << row.code;
   }
+}
+
+// The table itself is held to these at compile time; here they meet tables that break them.
+TEST(ResultCodes, TheCompileTimeChecksFindASharedCodeAndACodeOutsideItsRange) {
+  const StatusRow shared[] = {{-20, StatusFamily::ENCODER, "a"},
+                              {-21, StatusFamily::ENCODER, "b"},
+                              {-20, StatusFamily::ENCODER, "c"}};
+  EXPECT_FALSE(status_codes_unique(shared, std::size(shared)));
+  EXPECT_TRUE(status_codes_unique(shared, 2));
+  const StatusRow outside[] = {{-29, StatusFamily::ENCODER, "a"}, {-30, StatusFamily::ENCODER, "b"}};
+  EXPECT_FALSE(status_codes_in_range(outside, std::size(outside)));
+  EXPECT_TRUE(status_codes_in_range(outside, 1));
+  const StatusRow homeless[] = {{-20, static_cast<StatusFamily>(200), "a"}};
+  EXPECT_FALSE(status_codes_in_range(homeless, std::size(homeless))) << "a family without a range";
+  const StatusRow success[] = {{1, StatusFamily::PACKER, "a"}};
+  EXPECT_TRUE(status_codes_in_range(success, std::size(success))) << "a success lies in no range";
+}
+
+TEST(ResultCodes, ACodeWithoutARowIsASuccessOrUnknown) {
+  EXPECT_STREQ(status_text(7), "Success");
+  EXPECT_STREQ(status_text(PACK_SIZE_FIXED), "the flic's size field was wrong and has been corrected");
+  EXPECT_STREQ(status_text(-19), UNKNOWN_STATUS_TEXT);
+  EXPECT_STREQ(status_text(-32768), UNKNOWN_STATUS_TEXT);
 }
 
 TEST(ResultCodes, ThePlayersMessagesKeepTheirNumbers) {
@@ -68,7 +69,12 @@ TEST(ResultCodes, ThePlayersMessagesKeepTheirNumbers) {
   EXPECT_STREQ(result_text(-1), "Unspecified error");
   EXPECT_STREQ(result_text(-8), "Couldn't open keyboard");
   EXPECT_STREQ(result_text(-9), "User canceled action");
-  EXPECT_STREQ(result_text(ENCODE_NO_FRAMES), "Unknown error");
+  // Every other family is unknown to the show, and so are the player's codes past its table.
+  for (const StatusRow& row : STATUS_TABLE) {
+    if (row.code >= 0 || row.family == StatusFamily::SHOW) continue;
+    EXPECT_STREQ(result_text(row.code), "Unknown error") << "code " << row.code;
+  }
+  EXPECT_STREQ(result_text(PACK_SIZE_FIXED), "Success");
 }
 
 TEST(ScreenSizes, TheDisplayAndTheRendererAgreeOnModeThirteen) {

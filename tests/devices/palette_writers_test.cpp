@@ -1,5 +1,5 @@
-// The palette writers: what reaches the DAC of the virtual VGA, and a memory surface's own
-// palette, for each component and entry. Both targets hold the same values.
+// The palette writers: what reaches the DAC of the virtual VGA through a run, and a memory
+// surface's own palette array, for each component and entry. Both targets hold the same values.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -19,6 +19,15 @@ struct WriterCase {
 };
 
 class PaletteWriters : public ::testing::TestWithParam<WriterCase> {};
+
+// One run of `count` entries from `first` on into the DAC, the run's entry number taken as a
+// colour chunk takes it, modulo 256.
+void write_one_run(uint16_t first, const uint8_t* triples, int count, uint8_t shift) {
+  const DacEntryRun run{triples, count, static_cast<uint8_t>(first & 0xFF)};
+  write_color_runs(&run, 1, shift);
+}
+
+uint8_t shift_of(const WriterCase& c) { return c.eight_bit ? COMPONENTS_8_BIT : COMPONENTS_6_BIT; }
 
 void expect_loaded(const WriterCase& c, const uint8_t* palette, const char* target) {
   std::vector<bool> touched(256, false);
@@ -41,24 +50,17 @@ TEST_P(PaletteWriters, LoadEntriesWithTheirShift) {
   const WriterCase c = GetParam();
   ScopedTestMachine m;
   std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 0x2A);
-  const int16_t count = static_cast<int16_t>(c.triples.size() / 3);
-  (c.eight_bit ? write_colors_256 : write_colors_64)(c.first, c.triples.data(), count);
+  const int count = static_cast<int>(c.triples.size() / 3);
+  write_one_run(c.first, c.triples.data(), count, shift_of(c));
   expect_loaded(c, m->dac.rgb, "the DAC");
 }
 
 TEST_P(PaletteWriters, AMemorySurfacesPaletteGetsWhatTheDacGets) {
   const WriterCase c = GetParam();
-  ScopedTestMachine m;
-  std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 0x2A);
-  uint8_t pixel = 0;
   std::vector<uint8_t> own(PALETTE_ARRAY_BYTES, 0x2A);
-  const uint8_t shift = c.eight_bit ? COMPONENTS_8_BIT : COMPONENTS_6_BIT;
   const int16_t count = static_cast<int16_t>(c.triples.size() / 3);
-  load_colors(memory_surface(&pixel, 1, 1, own.data()), c.first, c.triples.data(), count, shift);
+  store_colors(own.data(), c.first, c.triples.data(), count, shift_of(c));
   expect_loaded(c, own.data(), "a memory surface");
-  for (uint8_t value : m->dac.rgb) ASSERT_EQ(value, 0x2A) << "the DAC is left alone";
-  load_colors(memory_surface(&pixel, 1, 1), c.first, c.triples.data(), count, shift);
-  expect_loaded(c, m->dac.rgb, "a surface without a palette of its own");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,7 +82,7 @@ TEST(PaletteWriters, FirstTwoFiftyCountTenWritesTheTopAndThenTheBottom) {
   std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 0);
   std::vector<uint8_t> triples;
   for (int i = 0; i < 10; ++i) triples.insert(triples.end(), {uint8_t(i + 1), uint8_t(i + 1), uint8_t(i + 1)});
-  write_colors_64(250, triples.data(), 10);
+  write_one_run(250, triples.data(), 10, COMPONENTS_6_BIT);
   for (int i = 0; i < 10; ++i) {
     const int entry = (250 + i) % 256;
     EXPECT_EQ(m->dac.rgb[entry * 3], i + 1) << "entry " << entry;
@@ -93,7 +95,7 @@ TEST(PaletteWriters, WholePaletteFromEntryZero) {
   ScopedTestMachine m;
   std::vector<uint8_t> triples(768);
   for (size_t i = 0; i < triples.size(); ++i) triples[i] = static_cast<uint8_t>(i * 7);
-  write_colors_256(0, triples.data(), 256);
+  write_one_run(0, triples.data(), 256, COMPONENTS_8_BIT);
   for (size_t i = 0; i < triples.size(); ++i) {
     ASSERT_EQ(m->dac.rgb[i], triples[i] >> 2) << "component " << i;
   }
@@ -103,8 +105,25 @@ TEST(PaletteWriters, NegativeCountWritesNothing) {
   ScopedTestMachine m;
   std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 9);
   const uint8_t triples[3] = {1, 2, 3};
-  write_colors_64(0, triples, -1);
-  for (uint8_t value : m->dac.rgb) ASSERT_EQ(value, 9);
+  write_one_run(0, triples, -1, COMPONENTS_6_BIT);
+  for (uint8_t value : m->dac.rgb) ASSERT_EQ(value, 9) << "the DAC";
+  std::vector<uint8_t> own(PALETTE_ARRAY_BYTES, 9);
+  store_colors(own.data(), 0, triples, -1, COMPONENTS_6_BIT);
+  for (uint8_t value : own) ASSERT_EQ(value, 9) << "a palette array";
+}
+
+TEST(PaletteWriters, RunsGoInOneAfterTheOtherEachAtItsOwnEntry) {
+  ScopedTestMachine m;
+  std::fill(std::begin(m->dac.rgb), std::end(m->dac.rgb), 0);
+  const uint8_t first[6] = {4, 8, 12, 16, 20, 24};
+  const uint8_t second[3] = {255, 128, 0};
+  const DacEntryRun runs[] = {{first, 2, 10}, {second, 1, 200}, {first, 1, 11}};
+  write_color_runs(runs, 3, COMPONENTS_8_BIT);
+  const std::vector<uint8_t> entry_10(m->dac.rgb + 10 * 3, m->dac.rgb + 13 * 3);
+  // The third run writes entry 11 again, over the first run's second entry.
+  EXPECT_EQ(entry_10, (std::vector<uint8_t>{1, 2, 3, 1, 2, 3, 0, 0, 0}));
+  const std::vector<uint8_t> entry_200(m->dac.rgb + 200 * 3, m->dac.rgb + 201 * 3);
+  EXPECT_EQ(entry_200, (std::vector<uint8_t>{63, 32, 0}));
 }
 
 }  // namespace

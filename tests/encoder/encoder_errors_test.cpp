@@ -29,7 +29,7 @@ TEST_P(Refused, WithItsCode) {
   GetParam().spoil(frames);
   std::vector<uint8_t> out = {1, 2, 3};
   EXPECT_EQ(encode_flic(frames, FlicKind::FLI, 1, out), GetParam().expected);
-  EXPECT_STRNE(encoder_result_text(GetParam().expected), "unknown error");
+  EXPECT_NE(status_row(GetParam().expected), nullptr) << "a code of the status table";
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Refused, ::testing::ValuesIn(BAD_INPUTS),

@@ -110,7 +110,7 @@ TEST(PackBytes, RefusesWithItsCode) {
     std::vector<uint8_t> out;
     PackReport report;
     EXPECT_EQ(pack_bytes(r.image, r.flic, out, report), r.expected) << r.name;
-    EXPECT_STRNE(pack_result_text(r.expected), "unknown error") << r.name;
+    EXPECT_NE(status_row(r.expected), nullptr) << r.name << ": a code of the status table";
   }
 }
 

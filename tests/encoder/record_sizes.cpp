@@ -115,7 +115,7 @@ TEST_P(RecordSize, PackTakesWhatThePlayerTakesAndRefusesWhatIsCutShort) {
     EXPECT_EQ(result, PACK_FLIC_CUT_SHORT);
     EXPECT_EQ(report.bad_frame, 1u);
   } else {
-    EXPECT_GE(result, 0) << pack_result_text(result);
+    EXPECT_GE(result, 0) << status_text(result);
   }
 }
 

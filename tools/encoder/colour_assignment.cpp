@@ -25,7 +25,7 @@ ResultCode collect_colours(const PngPicture& picture, std::unordered_map<uint32_
     if (seen.emplace(colour, 0).second) order.push_back(colour);
     if (order.size() > PALETTE_ENTRIES) return PNG_TOO_MANY_COLOURS;
   }
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 // Colours of the frame before keep their entries; new colours take the lowest entries left free.
@@ -69,7 +69,7 @@ ResultCode picture_to_frame(const PngPicture& picture, ColourAssignment& assignm
   if (picture.indexed) {
     frame.palette = picture.palette;
     frame.pixels = picture.indices;
-    return ENCODE_OK;
+    return RESULT_SUCCESS;
   }
   std::unordered_map<uint32_t, uint8_t> next;
   std::vector<uint32_t> order;
@@ -85,5 +85,5 @@ ResultCode picture_to_frame(const PngPicture& picture, ColourAssignment& assignm
   for (size_t i = 0; i < pixels; ++i) {
     frame.pixels[i] = assignment.index_of[colour_at(picture.rgb, i)];
   }
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }

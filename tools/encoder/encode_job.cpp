@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tools/encoder/encoder_result.h"
+#include "base/result_code.h"
 #include "tools/encoder/flic_encoder.h"
 #include "tools/encoder/input_frames.h"
 #include "tools/encoder/png_picture.h"
@@ -71,7 +71,7 @@ ResultCode probe(Job& job, std::vector<InputInfo>& infos) {
     close_input_frames(input);
     if (opened < 0) return fail(job, path, error, opened);
   }
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 ResultCode choose_size(Job& job, const std::vector<InputInfo>& infos) {
@@ -79,7 +79,7 @@ ResultCode choose_size(Job& job, const std::vector<InputInfo>& infos) {
   if (s.width > 0) {
     job.width = s.width;
     job.height = s.height;
-    return ENCODE_OK;
+    return RESULT_SUCCESS;
   }
   const bool video = infos[0].kind == InputKind::VIDEO;
   job.width = video ? DEFAULT_VIDEO_WIDTH : infos[0].width;
@@ -94,7 +94,7 @@ ResultCode choose_size(Job& job, const std::vector<InputInfo>& infos) {
                     " (--size WxH fits every frame to one size)",
                 ENCODE_MIXED_SIZES);
   }
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 void choose_speed(Job& job, const std::vector<InputInfo>& infos) {
@@ -136,7 +136,7 @@ ResultCode for_each_picture(Job& job, Each each) {
     double start = 0;
     double duration = 0;
     int got = 0;
-    result = ENCODE_OK;
+    result = RESULT_SUCCESS;
     while (result >= 0 && (got = next_input_frame(input, picture, start, duration, error)) > 0) {
       job.state.pictures++;
       result = fit_picture(picture, job.width, job.height, job.settings.fit, job.scaler, fitted);
@@ -144,7 +144,7 @@ ResultCode for_each_picture(Job& job, Each each) {
         error = "cannot scale it to " + std::to_string(job.width) + "x" + std::to_string(job.height);
       } else {
         result = each(fitted, start, duration, input.interval > 0);
-        if (result < 0 && job.report.error.empty()) error = encoder_result_text(result);
+        if (result < 0 && job.report.error.empty()) error = status_text(result);
       }
     }
     if (got < 0) result = VIDEO_UNREADABLE;
@@ -152,14 +152,14 @@ ResultCode for_each_picture(Job& job, Each each) {
     close_input_frames(input);
     if (result < 0) return job.report.error.empty() ? fail(job, path, error, result) : result;
   }
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 ResultCode gather_palette(Job& job) {
   job.state.palette_pass = true;
   job.state.pictures = 0;
   const ResultCode gathered = for_each_picture(job, [&](const PngPicture& picture, double start, double, bool) {
-    ResultCode added = ENCODE_OK;
+    ResultCode added = RESULT_SUCCESS;
     if (start >= 0 && needs_quantising(picture, job.settings.colours)) added = add_to_palette(job.quantiser, picture);
     tell(job);
     return added;
@@ -167,7 +167,7 @@ ResultCode gather_palette(Job& job) {
   if (gathered < 0) return gathered;
   const ResultCode made = finish_palette(job.quantiser);
   job.report.palette_colours = job.quantiser.used;
-  return made < 0 ? fail(job, "", "the colour quantiser failed", made) : ENCODE_OK;
+  return made < 0 ? fail(job, "", "the colour quantiser failed", made) : RESULT_SUCCESS;
 }
 
 ResultCode make_frame(Job& job, const PngPicture& picture, FlicFrame& frame) {
@@ -179,7 +179,7 @@ ResultCode make_frame(Job& job, const PngPicture& picture, FlicFrame& frame) {
   }
   remap_picture(job.quantiser, truecolour, frame);
   job.report.quantised++;
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 // A picture to be shown, made into a frame the first time it is.
@@ -206,13 +206,13 @@ ResultCode show(Job& job, Shown& shown) {
   job.state.frames = job.encoder.frame_count;
   job.state.bytes = job.encoder.bytes.size();
   tell(job);
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 // Shows the picture in every frame of the input, from frame `shown_frames` on, whose middle
 // comes before `until` (seconds within the input).
 ResultCode show_until(Job& job, Shown& shown, uint32_t& shown_frames, double until) {
-  ResultCode result = ENCODE_OK;
+  ResultCode result = RESULT_SUCCESS;
   while (result >= 0 && (shown_frames + 0.5) * job.seconds_a_frame < until) {
     result = show(job, shown);
     shown_frames++;
@@ -228,7 +228,7 @@ ResultCode encode_pass(Job& job) {
   double input_end = 0;
   return for_each_picture(job, [&](const PngPicture& picture, double start, double duration, bool timed) {
     if (start < 0) {
-      ResultCode result = waiting.present ? show_until(job, waiting, input_frames, input_end) : ENCODE_OK;
+      ResultCode result = waiting.present ? show_until(job, waiting, input_frames, input_end) : RESULT_SUCCESS;
       // An input shorter than half a frame still gives one.
       if (result >= 0 && waiting.present && input_frames == 0) result = show(job, waiting);
       waiting = Shown{};
@@ -240,7 +240,7 @@ ResultCode encode_pass(Job& job) {
       Shown still{picture, true, false, {}};
       return show(job, still);
     }
-    const ResultCode result = waiting.present ? show_until(job, waiting, input_frames, start) : ENCODE_OK;
+    const ResultCode result = waiting.present ? show_until(job, waiting, input_frames, start) : RESULT_SUCCESS;
     waiting = Shown{picture, true, false, {}};
     input_end = start + duration;
     return result;
@@ -282,6 +282,6 @@ ResultCode encode_inputs(const EncodeSettings& settings, std::vector<uint8_t>& o
   free_fit_scaler(job.scaler);
   free_quantiser(job.quantiser);
   if (result >= 0) result = finish_flic(job.encoder, out);
-  if (result < 0 && report.error.empty()) report.error = encoder_result_text(result);
+  if (result < 0 && report.error.empty()) report.error = status_text(result);
   return result;
 }

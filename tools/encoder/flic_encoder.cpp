@@ -24,7 +24,7 @@ ResultCode check_frame(const FlicEncoder& e, const FlicFrame& frame) {
     if (v > PALETTE_COMPONENT_MAX) return ENCODE_BAD_PALETTE;
   }
   if (e.frame_count >= MAX_FRAMES) return ENCODE_TOO_MANY_FRAMES;
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 FrameChange change_between(const FlicEncoder& e, const uint8_t* palette_before,
@@ -73,7 +73,7 @@ ResultCode begin_flic(FlicEncoder& encoder, FlicKind kind, uint32_t speed, int16
   encoder.height = height;
   encoder.bytes.assign(FLIC_HEADER_BYTES, 0);
   encoder.open = true;
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 // The first frame is written whole (every palette entry, a picture that depends on nothing on the
@@ -99,7 +99,7 @@ ResultCode add_flic_frame(FlicEncoder& e, const FlicFrame& frame) {
   e.last_palette = frame.palette;
   e.last_pixels = frame.pixels;
   ++e.frame_count;
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 ResultCode finish_flic(FlicEncoder& e, std::vector<uint8_t>& out) {
@@ -120,7 +120,7 @@ ResultCode finish_flic(FlicEncoder& e, std::vector<uint8_t>& out) {
   FlicEncoderStats stats = e.stats;
   close_encoder(e);
   e.stats = stats;
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 ResultCode encode_flic(const std::vector<FlicFrame>& frames, FlicKind kind, uint32_t speed,

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/encoder/encoder_result.h"
+#include "base/result_code.h"
 #include "tools/encoder/flic_frame.h"
 #include "tools/encoder/frame_coder.h"
 

@@ -45,7 +45,7 @@ FitPlacement fit_placement(int sw, int sh, int width, int height, FrameFit fit) 
 ResultCode fit_picture(const PngPicture& in, int width, int height, FrameFit fit, FitScaler& scaler, PngPicture& out) {
   if (in.width == width && in.height == height) {
     out = in;
-    return ENCODE_OK;
+    return RESULT_SUCCESS;
   }
   const FitPlacement p = fit_placement(in.width, in.height, width, height, fit);
   // A true-colour picture is read where it is; only an indexed one is turned into RGB first.
@@ -71,7 +71,7 @@ ResultCode fit_picture(const PngPicture& in, int width, int height, FrameFit fit
   const int target_stride[4] = {scaler.target.stride, 0, 0, 0};
   sws_scale(scaler.context, source, source_stride, 0, p.source_height, target, target_stride);
   copy_out_of_scaler_picture(scaler.target, out.rgb, width, p.x, p.y);
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 void free_fit_scaler(FitScaler& scaler) {

@@ -195,7 +195,7 @@ ResultCode open_gif_memory(GifFrames& f, const uint8_t* data, size_t size, std::
   f.screen_width = f.gif->SWidth;
   f.screen_height = f.gif->SHeight;
   f.canvas.assign(static_cast<size_t>(f.gif->SWidth) * static_cast<size_t>(f.gif->SHeight) * 3, 0);
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 int gif_frame_count(const GifFrames& f) { return f.gif != nullptr ? f.gif->ImageCount : 0; }

@@ -35,15 +35,6 @@ InputKind kind_of(const std::string& path, bool& flic) {
 
 }  // namespace
 
-const char* input_kind_name(InputKind kind) {
-  switch (kind) {
-    case InputKind::PNG: return "PNG";
-    case InputKind::GIF: return "GIF";
-    case InputKind::VIDEO: return "video";
-  }
-  return "input";
-}
-
 ResultCode open_input_frames(InputFrames& input, const std::string& path, std::string& error) {
   input = InputFrames{};
   input.path = path;
@@ -65,7 +56,7 @@ ResultCode open_input_frames(InputFrames& input, const std::string& path, std::s
     error = "a flic is not an input (flictool frames turns it into PNG pictures)";
     return INPUT_UNKNOWN;
   }
-  ResultCode result = ENCODE_OK;
+  ResultCode result = RESULT_SUCCESS;
   switch (input.kind) {
     case InputKind::PNG:
       result = read_png_picture(path, input.still, error);

@@ -30,4 +30,3 @@ ResultCode open_input_frames(InputFrames& input, const std::string& path, std::s
 int next_input_frame(InputFrames& input, PngPicture& picture, double& start, double& duration,
                      std::string& error);
 void close_input_frames(InputFrames& input);
-const char* input_kind_name(InputKind kind);

@@ -35,7 +35,7 @@ ResultCode write_file_replacing(const std::string& path, const std::vector<uint8
     ::unlink(temp.c_str());
     return WRITE_FAILED;
   }
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 TemporaryFile::~TemporaryFile() {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/encoder/encoder_result.h"
+#include "base/result_code.h"
 
 // Writes `bytes` to a temporary file beside `path`, gives it `mode` (permission bits) and renames
 // it to `path`. On failure the temporary file is removed and `path` is left as it was.

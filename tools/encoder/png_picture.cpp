@@ -193,5 +193,5 @@ ResultCode read_png_memory(const uint8_t* data, size_t size, PngPicture& picture
   }
   if (!picture.indexed) flatten_rgba(rgba, picture.rgb);
   end_session(s);
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }

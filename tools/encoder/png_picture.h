@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tools/encoder/encoder_result.h"
+#include "base/result_code.h"
 #include "tools/encoder/flic_frame.h"
 
 struct PngPicture {

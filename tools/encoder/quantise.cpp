@@ -98,7 +98,7 @@ ResultCode palette_of_counts(Quantiser& q, const std::vector<uint64_t>& counts, 
   if (made) take_palette(q, result, palette, used);
   if (result != nullptr) liq_result_destroy(result);
   liq_histogram_destroy(histogram);
-  return made ? ENCODE_OK : QUANTISE_FAILED;
+  return made ? RESULT_SUCCESS : QUANTISE_FAILED;
 }
 
 // Moves the entries of `fresh` to the places of the nearest entries of `old`, closest pairs first.
@@ -149,7 +149,7 @@ ResultCode start_quantiser(Quantiser& q, int colours, bool dither) {
   }
   q.nearest.assign(SIX_BIT_COLOURS, 0);
   q.palette.assign(PALETTE_BYTES, 0);
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 void free_quantiser(Quantiser& q) {
@@ -174,11 +174,11 @@ int count_colours(const PngPicture& picture, int limit) {
 ResultCode add_to_palette(Quantiser& q, const PngPicture& picture) {
   if (q.counts.empty()) q.counts.assign(SIX_BIT_COLOURS, 0);
   count_pixels(picture, q.counts);
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 ResultCode finish_palette(Quantiser& q) {
-  if (q.counts.empty()) return ENCODE_OK;
+  if (q.counts.empty()) return RESULT_SUCCESS;
   if (liq_set_speed(q.attributes, WHOLE_FLIC_SPEED) != LIQ_OK) return QUANTISE_FAILED;
   const ResultCode made = palette_of_counts(q, q.counts, q.palette, q.used);
   q.counts.clear();
@@ -198,7 +198,7 @@ ResultCode palette_for_picture(Quantiser& q, const PngPicture& picture) {
   if (made < 0) return made;
   q.palette = q.used > 0 ? in_old_places(q.palette, q.used, fresh, fresh_used) : fresh;
   q.used = q.used > 0 ? std::max(q.used, fresh_used) : fresh_used;
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 void remap_picture(Quantiser& q, const PngPicture& picture, FlicFrame& frame) {

@@ -122,7 +122,7 @@ ResultCode open_video_frames(VideoFrames& v, const std::string& path, std::strin
   // The FFmpeg libraries read pictures too (JPEG, BMP, WebP...) as videos of one frame.
   const std::string format = v.format->iformat->name;
   v.still = format == "image2" || (format.size() > 5 && format.compare(format.size() - 5, 5, "_pipe") == 0);
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 int next_video_frame(VideoFrames& v, PngPicture& picture, double& start, std::string& error) {

@@ -127,7 +127,7 @@ int flictool_play(int argc, char** argv) {
   g_outcome = PlayOutcome{};
   char* program_argv[] = {path.data(), path.data(), nullptr};
   int status = launch_program_with(play_program, 2, program_argv, options);
-  if (status == LAUNCH_OUT_OF_MEMORY) return out_of_memory_error("flictool play");
+  if (status == RESULT_NO_MEMORY) return out_of_memory_error("flictool play");
   if (g_outcome.result < 0) {
     std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), g_outcome.message);
   }

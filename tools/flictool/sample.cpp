@@ -172,7 +172,7 @@ int flictool_sample(int argc, char** argv) {
   g_no_card = false;
   if (!args.wav_path.empty()) return run_headless(args);
   int status = launch_program_with(play_builtin_sample, 1, program_argv, options);
-  if (status == LAUNCH_OUT_OF_MEMORY) return out_of_memory_error("flictool sample");
+  if (status == RESULT_NO_MEMORY) return out_of_memory_error("flictool sample");
   if (status == NO_CARD_STATUS && g_no_card) {
     say_no_card();
   } else if (status == 0) {

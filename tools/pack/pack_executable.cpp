@@ -21,7 +21,7 @@ ResultCode find_slot(const std::vector<uint8_t>& image, size_t& slot) {
   if (search.found == SlotFound::NONE) return PACK_NO_MARKER;
   if (search.found == SlotFound::AMBIGUOUS) return PACK_MANY_MARKERS;
   slot = search.offset;
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 bool is_flic(const std::vector<uint8_t>& flic) {
@@ -44,7 +44,7 @@ ResultCode check_frames(const std::vector<uint8_t>& flic, PackReport& report) {
     }
   }
   report.bad_frame = 0;
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 unsigned mode_of(const std::string& path) {
@@ -71,7 +71,7 @@ ResultCode pack_bytes(std::vector<uint8_t> image, std::vector<uint8_t> flic,
   const size_t value_at = slot + offsetof(AnimationOffsetSlot, value);
   store_u32(image.data() + value_at, report.image_bytes);
   report.slot_offset = static_cast<uint32_t>(value_at);
-  ResultCode result = ENCODE_OK;
+  ResultCode result = RESULT_SUCCESS;
   uint32_t size_field = load_u32(flic.data() + HEADER_SIZE_AT);
   if (size_field != report.flic_bytes) {
     report.old_size_field = size_field;
@@ -118,20 +118,4 @@ ResultCode pack_executable(const std::string& image_path, const std::string& fli
     return written;
   }
   return result;
-}
-
-const char* pack_result_text(ResultCode code) {
-  switch (code) {
-    case PACK_SIZE_FIXED: return "the flic's size field was wrong and has been corrected";
-    case PACK_NO_MARKER: return "the image has no animation-offset marker";
-    case PACK_MANY_MARKERS:
-      return "the image holds the animation-offset marker more than once, and its symbol table "
-             "does not say which is the slot";
-    case PACK_NOT_A_FLIC: return "not a flic file (no AF11h/AF12h header)";
-    case PACK_READ_FAILED: return "cannot read the file";
-    case PACK_IMAGE_TOO_LARGE: return "image and flic together pass 4 GiB";
-    case PACK_FLIC_CUT_SHORT: return "the flic is cut short: a frame record runs past its end";
-    case PACK_BAD_FRAME: return "Bad frame in flic";
-    default: return encoder_result_text(code);
-  }
 }

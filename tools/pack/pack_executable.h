@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/encoder/encoder_result.h"
+#include "base/result_code.h"
 
 struct PackReport {
   uint32_t image_bytes = 0;
@@ -30,5 +30,3 @@ ResultCode pack_bytes(std::vector<uint8_t> image, std::vector<uint8_t> flic,
 // without the flic behind it, which the new one replaces.
 ResultCode pack_executable(const std::string& image_path, const std::string& flic_path,
                            const std::string& out_path, PackReport* report = nullptr);
-
-const char* pack_result_text(ResultCode code);

@@ -19,7 +19,7 @@ int print_pack_failure(const char* program, const char* text, const PackReport& 
 
 int print_pack_result(const char* program, const char* out_path, ResultCode result,
                       const PackReport& report, bool verbose) {
-  if (result < 0) return print_pack_failure(program, pack_result_text(result), report);
+  if (result < 0) return print_pack_failure(program, status_text(result), report);
   if (result == PACK_SIZE_FIXED) {
     std::fprintf(stderr, "%s: note: the flic's size field said %u, set to %u (its length) in %s\n",
                  program, report.old_size_field, report.flic_bytes, out_path);

@@ -164,7 +164,7 @@ bool ends_with(const std::string& text, const char* tail) {
 
 ResultCode read_into(const std::string& path, std::vector<uint8_t>& bytes, PackReport& report,
                      ResultCode failure) {
-  if (read_whole_file(path, bytes)) return ENCODE_OK;
+  if (read_whole_file(path, bytes)) return RESULT_SUCCESS;
   report.failed_path = path;
   report.error_number = errno;
   return failure;
@@ -206,7 +206,7 @@ ResultCode inline_page(const std::string& html, const std::string& script,
   if (!fill_element(out, PROGRAM_ELEMENT, base64(program)) || !fill_element(out, SCRIPT_ELEMENT, script)) {
     return PAGE_NO_PLACE;
   }
-  return ENCODE_OK;
+  return RESULT_SUCCESS;
 }
 
 ResultCode write_web_page(const std::string& image_dir, const std::string& flic_path,
@@ -236,7 +236,7 @@ ResultCode write_web_page(const std::string& image_dir, const std::string& flic_
   if (::mkdir(out_path.c_str(), 0755) != 0 && errno != EEXIST) {
     report.failed_path = out_path;
     report.error_number = errno;
-    return PACK_READ_FAILED;
+    return WRITE_FAILED;
   }
   result = write_out(join(out_path, PAGE_PROGRAM), program, report);
   if (result >= 0) result = write_out(join(out_path, PAGE_SCRIPT), script, report);
@@ -244,19 +244,9 @@ ResultCode write_web_page(const std::string& image_dir, const std::string& flic_
   return result < 0 ? result : packed;
 }
 
-const char* web_page_result_text(ResultCode code) {
-  switch (code) {
-    case PAGE_NOT_WASM: return "not a WebAssembly module";
-    case PAGE_NO_WEB_BUILD: return "cannot read the web build's file";
-    case PAGE_SCRIPT_CLOSES: return "the page's script holds \"</script\" and cannot be put inside the page";
-    case PAGE_NO_PLACE: return "the page has no empty glimmerhold-wasm and glimmerhold-js elements";
-    case PACK_READ_FAILED: return "cannot read or write the file";
-    default: return pack_result_text(code);
-  }
-}
 
 int print_web_page_result(const char* program, ResultCode result, const PackReport& report) {
-  if (result < 0) return print_pack_failure(program, web_page_result_text(result), report);
+  if (result < 0) return print_pack_failure(program, status_text(result), report);
   if (result == PACK_SIZE_FIXED) {
     std::fprintf(stderr, "%s: note: the flic's size field said %u, set to %u (its length)\n", program,
                  report.old_size_field, report.flic_bytes);

@@ -10,11 +10,6 @@
 
 #include "tools/pack/pack_executable.h"
 
-constexpr ResultCode PAGE_NOT_WASM = -40;        // not a WebAssembly module this packer can read
-constexpr ResultCode PAGE_NO_WEB_BUILD = -41;    // the web build's image folder is incomplete
-constexpr ResultCode PAGE_SCRIPT_CLOSES = -42;   // the loader holds "</script", so cannot be inlined
-constexpr ResultCode PAGE_NO_PLACE = -43;        // the page has no element to carry the program
-
 // The files of a web build's image folder, and where the page expects them beside itself.
 constexpr char PAGE_HTML[] = "index.html";
 constexpr char PAGE_SCRIPT[] = "glimmerhold.js";
@@ -35,6 +30,5 @@ ResultCode inline_page(const std::string& html, const std::string& script,
 ResultCode write_web_page(const std::string& image_dir, const std::string& flic_path,
                           const std::string& out_path, PackReport& report);
 
-const char* web_page_result_text(ResultCode code);
 // An error line (or the size-field note) on stderr; 0 on success, 1 on failure.
 int print_web_page_result(const char* program, ResultCode result, const PackReport& report);
