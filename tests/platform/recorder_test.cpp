@@ -65,7 +65,7 @@ TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
   KeyScript keys{};
   attach_key_script(*machine, keys);
   add_scripted_key(keys, ScriptedKey{false, PIT_INPUT_HZ / 2, 0x3920});
-  EXPECT_EQ(run_machine_program(*machine, small_program, 1, nullptr), 5);
+  EXPECT_EQ(run_machine_program(*machine, {small_program}, 1, nullptr), 5);
   EXPECT_TRUE(close_headless_recorder(recorder, *machine));
   destroy_machine(machine);
 
