@@ -339,6 +339,10 @@ int flictool_capture(int argc, char** argv) {
                       args.video_path)) {
     return 1;
   }
+  // The show as the program in the file it was given (DOS passes that file's path as argv[0]):
+  // its animation is where that file's slot says. Read before anything is made, so that memory
+  // the host refuses here leaves nothing behind.
+  const ProgramSpec show{presentation_main, nullptr, slot_value_of(args.program)};
   if (!prepare_output_dir(args.options.output_dir, args.force)) return 1;
 #ifdef GLIMMER_HAVE_VIDEO_OUT
   VideoWriter video{};
@@ -377,9 +381,6 @@ int flictool_capture(int argc, char** argv) {
   CaptureWatch watch{headless_frontend(recorder), 0, isatty(STDERR_FILENO) == 1, 0, &args, 0, 0, false};
   machine->frontend = watched(watch);
   char* program_argv[] = {config.program_path.data(), nullptr};
-  // The show as the program in the file it was given (DOS passes that file's path as argv[0]):
-  // its animation is where that file's slot says.
-  const ProgramSpec show{presentation_main, nullptr, slot_value_of(config.program_path)};
   int status = run_machine_program(*machine, show, 1, program_argv);
   if (watch.progress) std::fputs("\r\033[K", stderr);
   const double seconds = static_cast<double>(machine->clock.now) / PIT_INPUT_HZ;
