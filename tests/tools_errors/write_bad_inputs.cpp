@@ -136,7 +136,7 @@ Bytes frame_beyond_dos_memory(const Bytes& good) {
   constexpr uint32_t FRAME_BYTES = 700000;
   Bytes out = empty_frames_flic(good, 1, 8, 4);
   out.insert(out.begin() + 128 + 16, FRAME_BYTES - 16, 0);
-  for (int k = 0; k < 4; ++k) out[static_cast<size_t>(128 + k)] = static_cast<uint8_t>(FRAME_BYTES >> (8 * k));
+  for (int k = 0; k < 4; ++k) out[128 + static_cast<size_t>(k)] = static_cast<uint8_t>(FRAME_BYTES >> (8 * k));
   const auto size = static_cast<uint32_t>(out.size());
   for (int k = 0; k < 4; ++k) out[static_cast<size_t>(k)] = static_cast<uint8_t>(size >> (8 * k));
   return out;
