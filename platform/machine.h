@@ -117,9 +117,9 @@ inline void machine_charge(Machine& machine, MachineTime clocks) {
 
 // Runs a program on the machine until it returns or exits; gives its exit status. The program's
 // argv[0] is the machine's program path, as DOS passes it; its context and animation offset are
-// those of `program` until it ends, and the next run sees only its own. When the host refuses memory on the
-// way (the machine or its front-end, never the program's DOS memory), the run ends there with
-// status 1 and host_out_of_memory set, and the caller says so.
+// those of `program` until it ends, and the next run sees only its own. When the host refuses
+// memory on the way (the machine or its front-end, never the program's DOS memory), the run ends
+// there with status 1 and host_out_of_memory set, and the caller says so.
 int run_machine_program(Machine& machine, const ProgramSpec& program, int argc, char** argv);
 [[noreturn]] void machine_halt(Machine& machine, int status);
 

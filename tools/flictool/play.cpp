@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/launch.h"
 #include "flic/flic_file.h"
 #include "flic/players.h"
 #include "flic/result_text.h"
+#include "app/launch.h"
 #include "platform/machine.h"
 #include "platform/program_context.h"
 #include "platform/program_path.h"
