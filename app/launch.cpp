@@ -25,20 +25,20 @@ bool display_named() {
 }
 
 // -1 when that front-end cannot be had here; the machine has not run then.
-int run_on(FrontendKind kind, Machine& machine, ProgramEntry entry, int argc, char** argv,
+int run_on(FrontendKind kind, Machine& machine, const ProgramSpec& program, int argc, char** argv,
            const LaunchOptions& options) {
   switch (kind) {
     case FrontendKind::WINDOW:
 #ifdef GLIMMER_HAVE_SDL2
-      return run_in_window(machine, entry, argc, argv, options);
+      return run_in_window(machine, program, argc, argv, options);
 #else
       std::fprintf(stderr, "%s: built without the window\n", program_name());
       return -1;
 #endif
     case FrontendKind::TERMINAL:
-      return run_in_terminal(machine, entry, argc, argv, options);
+      return run_in_terminal(machine, program, argc, argv, options);
     case FrontendKind::PLAIN:
-      return run_plain(machine, entry, argc, argv, options);
+      return run_plain(machine, program, argc, argv, options);
   }
   return -1;
 }
@@ -56,11 +56,12 @@ LaunchOptions default_launch_options() {
   return options;
 }
 
-int launch_program(ProgramEntry entry, int argc, char** argv) {
-  return launch_program_with(entry, argc, argv, default_launch_options());
+int launch_program(const ProgramSpec& program, int argc, char** argv) {
+  return launch_program_with(program, argc, argv, default_launch_options());
 }
 
-int launch_program_with(ProgramEntry entry, int argc, char** argv, const LaunchOptions& options) {
+int launch_program_with(const ProgramSpec& program, int argc, char** argv,
+                        const LaunchOptions& options) {
   const char* requested = std::getenv("GLIMMERHOLD_FRONTEND");
   // A dumb terminal cannot place a character: the plain run serves it better.
   bool terminal_io = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 &&
@@ -89,7 +90,7 @@ int launch_program_with(ProgramEntry entry, int argc, char** argv, const LaunchO
     // The BIOS reads the time of day when the machine is switched on.
     config.start_ticks = bios_ticks_now();
     Machine* machine = create_machine(config);
-    int status = run_on(candidates.kinds[i], *machine, entry, argc, argv, options);
+    int status = run_on(candidates.kinds[i], *machine, program, argc, argv, options);
     if (machine->host_out_of_memory) status = RESULT_NO_MEMORY;
     destroy_machine(machine);
     if (status == RESULT_NO_MEMORY) return status;

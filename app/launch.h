@@ -17,5 +17,6 @@ constexpr int LAUNCH_FAILED_STATUS = 1;
 LaunchOptions default_launch_options();
 
 // Gives the program's exit status, or RESULT_NO_MEMORY.
-int launch_program(ProgramEntry entry, int argc, char** argv);
-int launch_program_with(ProgramEntry entry, int argc, char** argv, const LaunchOptions& options);
+int launch_program(const ProgramSpec& program, int argc, char** argv);
+int launch_program_with(const ProgramSpec& program, int argc, char** argv,
+                        const LaunchOptions& options);

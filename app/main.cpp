@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   }
   if (!hold_host_memory_reserve()) return out_of_memory();
   try {
-    const int status = launch_program(presentation_main, argc, argv);
+    const int status = launch_program(ProgramSpec{presentation_main}, argc, argv);
     return status == RESULT_NO_MEMORY ? out_of_memory() : status;
   } catch (const std::bad_alloc&) {
     return out_of_memory();

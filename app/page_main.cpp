@@ -8,4 +8,4 @@ namespace {
 constexpr char PROGRAM_PATH[] = "/GLIMMER.WASM";
 }
 
-int main() { run_show_in_page(presentation_main, PROGRAM_PATH); }
+int main() { run_show_in_page(ProgramSpec{presentation_main}, PROGRAM_PATH); }

@@ -16,7 +16,6 @@
 #include "bench/frame_index.h"
 #include "bench/hostile_frames.h"
 #include "devices/display.h"
-#include "flic/animation_slot.h"
 #include "flic/chunks.h"
 #include "flic/flic_source.h"
 #include "flic/read_position.h"
@@ -134,10 +133,7 @@ std::string write_program_file() {
 }
 
 // The show, run as the program of that file: its animation sits behind the stand-in image.
-int show_behind_stand_in(int argc, char** argv) {
-  load_animation_offset(STAND_IN_IMAGE_BYTES);
-  return presentation_main(argc, argv);
-}
+constexpr ProgramSpec SHOW_BEHIND_STAND_IN{presentation_main, nullptr, STAND_IN_IMAGE_BYTES};
 
 // Each show records into an empty folder, as `flictool capture` does. Rewriting the files of the
 // show before costs the file system more than the show itself takes: the truncated files' blocks
@@ -176,7 +172,7 @@ void whole_show_headless(benchmark::State& state) {
     g_show.frames_decoded = 0;
     machine->frontend.on_event = forward_event;
     char* argv[] = {program.data(), nullptr};
-    status = run_machine_program(*machine, show_behind_stand_in, 1, argv);
+    status = run_machine_program(*machine, SHOW_BEHIND_STAND_IN, 1, argv);
     state.counters["machine_s"] =
         static_cast<double>(ms_from_clocks(machine_now(*machine))) / 1000.0;
     if (!close_headless_recorder(recorder, *machine)) state.SkipWithError("the recording failed");

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "bench/bench_flic.h"
-#include "flic/animation_slot.h"
 #include "platform/frontends/terminal_frontend.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
@@ -110,10 +109,8 @@ std::string write_program_file(const BenchFlic& flic) {
   return std::fclose(file) == 0 && written ? path : "";
 }
 
-int show_behind_stand_in(int argc, char** argv) {
-  load_animation_offset(STAND_IN_IMAGE_BYTES);
-  return presentation_main(argc, argv);
-}
+// The show, run as the program of that file: its animation sits behind the stand-in image.
+constexpr ProgramSpec SHOW_BEHIND_STAND_IN{presentation_main, nullptr, STAND_IN_IMAGE_BYTES};
 
 }  // namespace
 
@@ -165,7 +162,7 @@ int main(int argc, char** argv) {
   machine->frontend.on_retrace = watched_retrace;
   machine->frontend.wait_real = watched_wait;
   char* run_argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  const int status = run_machine_program(*machine, show_behind_stand_in, 1, run_argv);
+  const int status = run_machine_program(*machine, SHOW_BEHIND_STAND_IN, 1, run_argv);
   std::fflush(stdout);
   dup2(saved_out, STDOUT_FILENO);
   close(saved_out);

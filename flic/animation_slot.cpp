@@ -4,22 +4,13 @@
 #include <initializer_list>
 
 #include "flic/flic_source.h"
-#include "platform/program_globals.h"
+#include "platform/program_context.h"
 
 // volatile: the compiler must not fold the value, which the packer changes inside the file.
 extern "C" __attribute__((used)) volatile const AnimationOffsetSlot GLIMMERHOLD_ANIMATION_SLOT = {
     "GLIMMERHOLD:ANIM-OFFSET", 0};
 
 namespace {
-
-// The value load_animation_offset gave for the run in progress; none at the start of a run.
-struct LoadedOffset {
-  bool loaded;
-  uint32_t value;
-};
-constexpr LoadedOffset NOTHING_LOADED = {false, 0};
-LoadedOffset g_loaded = NOTHING_LOADED;
-ProgramGlobal g_loaded_global(g_loaded, NOTHING_LOADED);
 
 // The slot's object as the program defines it above; its name is in the image's symbol table.
 constexpr char SLOT_SYMBOL[] = "GLIMMERHOLD_ANIMATION_SLOT";
@@ -122,9 +113,10 @@ bool elf_symbol_file_offset(const uint8_t* image, size_t size, const char* name,
 
 }  // namespace
 
-uint32_t animation_offset() { return g_loaded.loaded ? g_loaded.value : GLIMMERHOLD_ANIMATION_SLOT.value; }
-
-void load_animation_offset(uint32_t value) { g_loaded = {true, value}; }
+uint32_t animation_offset() {
+  const uint32_t handed = program_animation_offset();
+  return handed != 0 ? handed : GLIMMERHOLD_ANIMATION_SLOT.value;
+}
 
 const char* animation_offset_marker() {
   static char copy[ANIMATION_OFFSET_MARKER_BYTES];

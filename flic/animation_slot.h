@@ -14,11 +14,9 @@ struct AnimationOffsetSlot {
 };
 static_assert(sizeof(AnimationOffsetSlot) == ANIMATION_OFFSET_MARKER_BYTES + 4);
 
+// The slot's value, unless the run was started as the image of another executable (the capture
+// tool's --program, a test's stand-in image): then the offset its start handed over.
 uint32_t animation_offset();
-// Runs the program code in this process as the image of another executable: for the rest of
-// the run, animation_offset() gives that image's value (the capture tool does this for
-// --program). The next program start forgets it.
-void load_animation_offset(uint32_t value);
 // The 24 marker bytes, read from this program's own slot. The marker is spelled out nowhere
 // else in a program, so a packer finds exactly one of it in the image.
 const char* animation_offset_marker();

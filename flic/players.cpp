@@ -96,3 +96,20 @@ ResultCode play_flic_repeating(FlicReader& reader, PlaybackDevices& devices) {
     if (result < 0) return result;
   }
 }
+
+ResultCode play_flic_on_devices(const char* path, uint32_t file_offset, FlicLoop loop,
+                                BeforeFlicOpen before_open) {
+  PlaybackDevices devices{};
+  ResultCode result = open_playback_devices(devices);
+  if (result < 0) return result;
+  if (before_open != nullptr) before_open(path);
+  FlicReader reader{};
+  result = open_flic_source_at(&reader, path, file_offset);
+  if (result >= 0) {
+    center_flic_on_surface(reader, devices.display);
+    result = loop == FlicLoop::ONCE ? play_flic_once(reader, devices) : play_flic_repeating(reader, devices);
+    close_flic_source(reader);
+  }
+  close_playback_devices(devices);
+  return result;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Playing an open flic onto an open bundle of devices: each frame record read and drawn, and a
 // frame's interval waited out on the frame clock while watching the keyboard; any key ends it.
+// And the whole of a playback: devices and flic opened, played, closed again.
 #include <cstdint>
 
 #include "devices/display.h"
@@ -36,3 +37,17 @@ ResultCode find_frame2_offset(FlicReader& reader);
 // Frame 1 once, then frames 2 to `frames` and the ring frame over and over. 0 when a key ended
 // it, otherwise the first failure.
 ResultCode play_flic_repeating(FlicReader& reader, PlaybackDevices& devices);
+
+enum class FlicLoop : uint8_t {
+  ONCE,       // play_flic_once
+  REPEATING,  // play_flic_repeating
+};
+// What a caller does once the devices are open and before the flic is opened, with its path.
+using BeforeFlicOpen = void (*)(const char* path);
+
+// Opens the playback devices (a failure there is returned at once, nothing open), calls
+// `before_open` when one is given, opens the flic that begins `file_offset` bytes into `path`,
+// centres it on the display, plays it as `loop` says, and closes the flic and then the devices.
+// The result of the first step that failed, else that of the playing.
+ResultCode play_flic_on_devices(const char* path, uint32_t file_offset, FlicLoop loop,
+                                BeforeFlicOpen before_open);

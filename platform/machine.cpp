@@ -106,8 +106,9 @@ void machine_emit(Machine& machine, MachineEventKind kind, uint32_t value, const
   machine.frontend.on_event(machine, machine.frontend.state, event);
 }
 
-int run_machine_program(Machine& machine, ProgramEntry entry, int argc, char** argv) {
+int run_machine_program(Machine& machine, const ProgramSpec& program, int argc, char** argv) {
   Machine* previous = make_machine_current(&machine);
+  machine.program = program;
   // As DOS loads the program afresh: its globals start from their initial values.
   reset_program_globals();
   // DOS hands the program its own full path as argv[0]; the rest is passed on.
@@ -127,7 +128,7 @@ int run_machine_program(Machine& machine, ProgramEntry entry, int argc, char** a
     // serviced at a port access, a recorder's buffer) ends the run here, and the teardown below
     // still gives the terminal back and closes the files.
     try {
-      int status = entry(count, program_argv);
+      int status = program.entry(count, program_argv);
       machine.exit_status = status & 0xFF;
       machine_emit(machine, MachineEventKind::EXIT, static_cast<uint32_t>(machine.exit_status),
                    nullptr, 0);
@@ -138,6 +139,7 @@ int run_machine_program(Machine& machine, ProgramEntry entry, int argc, char** a
   }
   machine.exit_jump = nullptr;
   machine.running = false;
+  machine.program = ProgramSpec{};
   dos_files_close_all(machine);
   dos_memory_release_all(machine);
   machine.ended = true;

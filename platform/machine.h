@@ -36,6 +36,16 @@
 
 using ProgramEntry = int (*)(int argc, char** argv);
 
+// What a program is started with besides its command line. A DOS program had only its entry;
+// here the machine's owner may also hand it a record of the owner's (where a tool's program
+// leaves its outcome) and the file offset of the animation, for a program that runs as the image
+// of another executable. The program reaches both through program_context.h, for its run only.
+struct ProgramSpec {
+  ProgramEntry entry;
+  void* context;              // the owner's record; null when it has none
+  uint32_t animation_offset;  // where the animation begins in the program file; 0 = the image's own slot
+};
+
 struct Machine {
   ClockState clock;
   Schedule schedule;
@@ -57,6 +67,7 @@ struct Machine {
   Frontend frontend;
   KeyTypist typist;  // a key script attached to the machine, if any
   std::string program_path;
+  ProgramSpec program;  // the program of the run in progress; empty between runs
   bool running;
   bool ended;
   int exit_status;
@@ -118,10 +129,11 @@ inline void machine_charge(Machine& machine, MachineTime clocks) {
 }
 
 // Runs a program on the machine until it returns or exits; gives its exit status. The program's
-// argv[0] is the machine's program path, as DOS passes it. When the host refuses memory on the
-// way (the machine or its front-end, never the program's DOS memory), the run ends there with
-// status 1 and host_out_of_memory set, and the caller says so.
-int run_machine_program(Machine& machine, ProgramEntry entry, int argc, char** argv);
+// argv[0] is the machine's program path, as DOS passes it; its context and animation offset are
+// those of `program` until it ends, and the next run sees only its own. When the host refuses
+// memory on the way (the machine or its front-end, never the program's DOS memory), the run ends
+// there with status 1 and host_out_of_memory set, and the caller says so.
+int run_machine_program(Machine& machine, const ProgramSpec& program, int argc, char** argv);
 [[noreturn]] void machine_halt(Machine& machine, int status);
 
 void machine_emit(Machine& machine, MachineEventKind kind, uint32_t value, const uint8_t* data,

@@ -1,7 +1,6 @@
 #include "presentation/animation_stage.h"
 
-#include "devices/playback_devices.h"
-#include "flic/flic_source.h"
+#include "flic/animation_slot.h"
 #include "flic/players.h"
 #include "platform/dos.h"
 #include "presentation/sequence.h"
@@ -26,21 +25,15 @@ void empty_keyboard() {
   while (dos_input_status() != 0) dos_read_char_no_echo();
 }
 
+// The show reads its file and empties the keyboard with the devices already open, before the
+// animation is opened.
+void prepare_for_animation(const char* program_path) {
+  preread_executable(program_path);
+  empty_keyboard();
+}
+
 }  // namespace
 
 ResultCode run_animation_stage(const char* program_path) {
-  PlaybackDevices devices{};
-  ResultCode result = open_playback_devices(devices);
-  if (result < 0) return result;
-  preread_executable(program_path);
-  empty_keyboard();
-  FlicReader reader{};
-  result = open_flic_source(&reader, program_path);
-  if (result >= 0) {
-    center_flic_on_surface(reader, devices.display);
-    result = play_flic_once(reader, devices);
-    close_flic_source(reader);
-  }
-  close_playback_devices(devices);
-  return result;
+  return play_flic_on_devices(program_path, animation_offset(), FlicLoop::ONCE, prepare_for_animation);
 }

@@ -91,7 +91,8 @@ void wait_real(Machine& machine, void* state, int64_t wake_ns) {
 
 }  // namespace
 
-int run_plain(Machine& machine, ProgramEntry entry, int argc, char** argv, const LaunchOptions& options) {
+int run_plain(Machine& machine, const ProgramSpec& program, int argc, char** argv,
+              const LaunchOptions& options) {
   PlainRun run{};
   run.end_at_input_end = options.end_at_input_end;
   Frontend frontend{};
@@ -101,7 +102,7 @@ int run_plain(Machine& machine, ProgramEntry entry, int argc, char** argv, const
   frontend.wait_real = wait_real;
   frontend.on_event = on_event;
   machine.frontend = frontend;
-  int status = run_machine_program(machine, entry, argc, argv);
+  int status = run_machine_program(machine, program, argc, argv);
   machine.frontend = Frontend{};
   if (run.output_error == 0) return status;
   std::fprintf(stderr, "%s: cannot write standard output: %s\n", program_name(),

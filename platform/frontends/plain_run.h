@@ -8,4 +8,5 @@
 #include "platform/machine.h"
 
 // The program's exit status; 1 when standard output could not be written (said on stderr).
-int run_plain(Machine& machine, ProgramEntry entry, int argc, char** argv, const LaunchOptions& options);
+int run_plain(Machine& machine, const ProgramSpec& program, int argc, char** argv,
+              const LaunchOptions& options);

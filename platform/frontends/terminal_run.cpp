@@ -79,7 +79,7 @@ void set_up_pixels(const Machine& machine, TerminalFrontend& t, bool forced, Ter
 
 }  // namespace
 
-int run_in_terminal(Machine& machine, ProgramEntry entry, int argc, char** argv,
+int run_in_terminal(Machine& machine, const ProgramSpec& program, int argc, char** argv,
                     const LaunchOptions& options) {
   if (terminal_kind(std::getenv("TERM"), nullptr).dumb) {
     std::fprintf(stderr, "%s: TERM is dumb: the terminal cannot show the picture\n", program_name());
@@ -95,7 +95,7 @@ int run_in_terminal(Machine& machine, ProgramEntry entry, int argc, char** argv,
   machine.frontend = terminal_frontend(*terminal);
   set_up_pixels(machine, *terminal, forced, forced_kind);
   paint_terminal_now(machine, *terminal);
-  int status = run_machine_program(machine, entry, argc, argv);
+  int status = run_machine_program(machine, program, argc, argv);
   machine.frontend = Frontend{};
   close_terminal_session();
   set_terminal_leave_extra("");

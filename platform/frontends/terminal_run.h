@@ -4,5 +4,5 @@
 #include "platform/machine.h"
 
 // The program's exit status, or -1 when the terminal could not be set up (nothing has run).
-int run_in_terminal(Machine& machine, ProgramEntry entry, int argc, char** argv,
+int run_in_terminal(Machine& machine, const ProgramSpec& program, int argc, char** argv,
                     const LaunchOptions& options);

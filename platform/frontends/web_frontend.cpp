@@ -116,7 +116,7 @@ Frontend web_frontend(WebFrontend& page) {
   return frontend;
 }
 
-void run_show_in_page(ProgramEntry entry, const char* program_path) {
+void run_show_in_page(const ProgramSpec& program, const char* program_path) {
   for (;;) {
     MachineConfig config = default_machine_config();
     config.real_clock = true;
@@ -127,7 +127,7 @@ void run_show_in_page(ProgramEntry entry, const char* program_path) {
     WebFrontend page{};
     machine->frontend = web_frontend(page);
     char* argv[] = {machine->program_path.data(), nullptr};
-    run_machine_program(*machine, entry, 1, argv);
+    run_machine_program(*machine, program, 1, argv);
     destroy_machine(machine);
     if (!page.restart_requested) page_wait_restart();
   }

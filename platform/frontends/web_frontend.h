@@ -25,4 +25,4 @@ Frontend web_frontend(WebFrontend& page);
 
 // Runs the program on fresh machines until it ends without the page's restart; after each end
 // the last picture stays on the canvas and the page waits for its restart button.
-[[noreturn]] void run_show_in_page(ProgramEntry entry, const char* program_path);
+[[noreturn]] void run_show_in_page(const ProgramSpec& program, const char* program_path);

@@ -187,18 +187,18 @@ void window_loop(WindowFrontend& w, std::thread& machine_thread) {
   if (!thread_ended) machine_thread.join();
 }
 
-void run_machine_thread(WindowFrontend& w, Machine& machine, ProgramEntry entry, int argc,
+void run_machine_thread(WindowFrontend& w, Machine& machine, const ProgramSpec& program, int argc,
                         char** argv, int* status) {
   // The screen as the machine was switched on, without waiting for the first retrace.
   publish_picture(machine, w, true);
-  *status = run_machine_program(machine, entry, argc, argv);
+  *status = run_machine_program(machine, program, argc, argv);
   w.program_ended = true;
   post_window_event(w, PROGRAM_ENDED);
 }
 
 }  // namespace
 
-int run_in_window(Machine& machine, ProgramEntry entry, int argc, char** argv,
+int run_in_window(Machine& machine, const ProgramSpec& program, int argc, char** argv,
                   const LaunchOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   WindowFrontend* w = new WindowFrontend();
@@ -210,7 +210,7 @@ int run_in_window(Machine& machine, ProgramEntry entry, int argc, char** argv,
   w->event_type = SDL_RegisterEvents(1);
   machine.frontend = window_machine_hooks(*w);
   int status = 0;
-  std::thread machine_thread(run_machine_thread, std::ref(*w), std::ref(machine), entry, argc, argv,
+  std::thread machine_thread(run_machine_thread, std::ref(*w), std::ref(machine), program, argc, argv,
                              &status);
   window_loop(*w, machine_thread);
   machine.frontend = Frontend{};

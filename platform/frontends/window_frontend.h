@@ -8,5 +8,5 @@
 
 // Runs the program in a window and gives its exit status, or -1 when no window could be opened
 // (nothing has run then).
-int run_in_window(Machine& machine, ProgramEntry entry, int argc, char** argv,
+int run_in_window(Machine& machine, const ProgramSpec& program, int argc, char** argv,
                   const LaunchOptions& options);

@@ -1,11 +1,14 @@
 // The players and their pacing on the virtual clock: intervals in frame-clock units, keys,
-// failures part way, the repeating player's cycle, and midnight.
+// failures part way, the repeating player's cycle, midnight, and a whole playback that opens
+// and closes its devices and flic.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "devices/playback_devices.h"
 #include "flic/players.h"
+#include "platform/bios.h"
 #include "platform/video_memory.h"
 #include "tests/flic/flic_fixture.h"
 #include "tests/support/case_names.h"
@@ -311,5 +314,77 @@ TEST(PlayFlicRepeating, ZeroFramesEndsAtOnce) {
   EXPECT_EQ(play_flic_repeating(p.reader, p.devices), RESULT_SUCCESS);
   EXPECT_TRUE(p.frames_traced().empty());
 }
+
+
+// What the step between the devices and the flic found when it ran.
+struct BeforeOpen {
+  int calls;
+  std::string path;
+  uint8_t mode;
+  int open_files;
+};
+BeforeOpen g_before_open;
+
+int open_files(const Machine& m) {
+  int n = 0;
+  for (const DosFile& f : m.dos_files.handles) n += f.open;
+  return n;
+}
+
+void note_before_open(const char* path) {
+  Machine& m = current_machine();
+  g_before_open = {g_before_open.calls + 1, path, bios_get_video_mode(), open_files(m)};
+}
+
+struct WholePlayCase {
+  const char* name;
+  FlicLoop loop;
+  bool flic;              // a flic behind the stand-in image, else more of the image
+  bool refuses_mode_13h;
+  ResultCode result;
+  std::vector<uint32_t> frames;
+  int hook_calls;
+};
+
+class PlayFlicOnDevices : public ::testing::TestWithParam<WholePlayCase> {};
+
+TEST_P(PlayFlicOnDevices, OpensWhatItPlaysAndClosesItAllAgain) {
+  const WholePlayCase& c = GetParam();
+  constexpr uint32_t IMAGE_BYTES = 200;
+  std::vector<Bytes> records{marker_frame(1), marker_frame(2), marker_frame(3), marker_frame(1)};
+  Bytes bytes(IMAGE_BYTES, 0x4D);
+  const Bytes flic = c.flic ? flic_file(fli(3), records) : Bytes(300, 0x4D);
+  bytes.insert(bytes.end(), flic.begin(), flic.end());
+  TempFlic file(bytes);
+  MachineConfig config = default_machine_config();
+  config.refuses_mode_13h = c.refuses_mode_13h;
+  ScopedTestMachine m(config);
+  // 1, then 2 3 ring, 2 3 ring, 2 for the repeating player; the once player is done before it.
+  add_scripted_key(m.keys, ScriptedKey{false, machine_now(*m) + clocks_from_ms(750), 0x1C0D});
+  g_before_open = {};
+  EXPECT_EQ(play_flic_on_devices(file.path.c_str(), IMAGE_BYTES, c.loop, note_before_open), c.result);
+  std::vector<uint32_t> frames;
+  for (const RecordedEvent& e : m.of_kind(MachineEventKind::FRAME)) frames.push_back(e.value);
+  EXPECT_EQ(frames, c.frames);
+  EXPECT_EQ(g_before_open.calls, c.hook_calls);
+  if (c.hook_calls > 0) {
+    EXPECT_EQ(g_before_open.path, file.path);
+    EXPECT_EQ(g_before_open.mode, 0x13) << "the display is open before the flic";
+    EXPECT_EQ(g_before_open.open_files, 0) << "the flic is opened after";
+  }
+  EXPECT_EQ(open_files(*m), 0);
+  EXPECT_EQ(bios_get_video_mode(), 0x03) << "the devices were closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayFlicOnDevices,
+    ::testing::Values(
+        WholePlayCase{"once, every frame", FlicLoop::ONCE, true, false, RESULT_SUCCESS, {1, 2, 3}, 1},
+        WholePlayCase{"repeating until the key", FlicLoop::REPEATING, true, false, RESULT_SUCCESS,
+                      {1, 2, 3, 4, 2, 3, 4, 2}, 1},
+        WholePlayCase{"no flic behind the image", FlicLoop::ONCE, false, false, RESULT_NOT_FLIC, {}, 1},
+        WholePlayCase{"no mode 13h: nothing else is done", FlicLoop::REPEATING, true, true,
+                      RESULT_DISPLAY_FAILED, {}, 0}),
+    CaseNameField{});
 
 }  // namespace

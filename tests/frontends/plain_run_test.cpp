@@ -55,7 +55,7 @@ int run_plain_program(ProgramEntry entry, bool end_at_input_end) {
   options.end_at_input_end = end_at_input_end;
   char name[] = "slow";
   char* argv[] = {name, nullptr};
-  const int status = run_plain(*machine, entry, 1, argv, options);
+  const int status = run_plain(*machine, {entry}, 1, argv, options);
   make_machine_current(previous);
   destroy_machine(machine);
   return status;

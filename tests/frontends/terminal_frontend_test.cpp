@@ -141,7 +141,7 @@ TEST(TerminalFrontend, APictureCutInTwoByARetraceIsMendedAtTheFirstPaintTheRateA
     terminal->wait_for_terminal = stand_in_wait;
     char name[] = "torn";
     char* argv[] = {name, nullptr};
-    status = run_machine_program(*machine, torn_palette, 1, argv);
+    status = run_machine_program(*machine, {torn_palette}, 1, argv);
   }
   destroy_machine(machine);
   g_terminal = nullptr;

@@ -351,7 +351,7 @@ Ended end_inside_a_run(bool batched, RunKind kind) {
   m->exit_status = 7;
   g_batched = batched;
   g_kind = kind;
-  ended.status = run_machine_program(*m, load_300_entries, 1, nullptr);
+  ended.status = run_machine_program(*m, {load_300_entries}, 1, nullptr);
   ended.at = machine_now(*m);
   ended.dac = m->dac;
   return ended;

@@ -69,7 +69,7 @@ TEST(DosConsole, ExtendedKeysArriveAsZeroThenScanCode) {
   ScopedTestMachine m;
   machine_push_key(*m, 0x4800);  // up arrow
   machine_push_key(*m, 0x1E61);  // 'a'
-  EXPECT_EQ(run_machine_program(*m, read_two_chars, 1, nullptr), 7);
+  EXPECT_EQ(run_machine_program(*m, {read_two_chars}, 1, nullptr), 7);
   EXPECT_EQ(g_chars[0], 0);
   EXPECT_EQ(g_chars[1], 0x48);
   EXPECT_EQ(g_chars[2], 'a');
@@ -79,7 +79,7 @@ TEST(DosConsole, BreakEndsTheProgramWithCaretC) {
   for (uint16_t code : {uint16_t{0x2E03}, uint16_t{0x0000}}) {
     ScopedTestMachine m;
     machine_push_key(*m, code);
-    EXPECT_EQ(run_machine_program(*m, read_forever, 1, nullptr), BREAK_EXIT_STATUS);
+    EXPECT_EQ(run_machine_program(*m, {read_forever}, 1, nullptr), BREAK_EXIT_STATUS);
     EXPECT_EQ(m.console_text(), "^C\r\n");
   }
 }
@@ -88,7 +88,7 @@ TEST(DosConsole, AKeyWaitThatNoScriptCanAnswerEndsTheRun) {
   ScopedTestMachine m;
   add_scripted_key(m.keys, ScriptedKey{true, 0, 0x1C0D});
   add_scripted_key(m.keys, ScriptedKey{false, PIT_INPUT_HZ * 5, 0x3920});
-  EXPECT_EQ(run_machine_program(*m, read_forever, 1, nullptr), NO_KEY_EXIT_STATUS);
+  EXPECT_EQ(run_machine_program(*m, {read_forever}, 1, nullptr), NO_KEY_EXIT_STATUS);
   auto keys = m.of_kind(MachineEventKind::KEY);
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys[0].value, 0x1C0D);
@@ -285,7 +285,7 @@ int leave_memory_and_files(int, char**) {
 
 TEST(DosMemory, WhatAProgramLeavesGoesBackToDosAtItsExit) {
   ScopedTestMachine m;
-  EXPECT_EQ(run_machine_program(*m, leave_memory_and_files, 1, nullptr), 0);
+  EXPECT_EQ(run_machine_program(*m, {leave_memory_and_files}, 1, nullptr), 0);
   EXPECT_EQ(m->dos_memory.used, 0u);
   EXPECT_EQ(m->dos_memory.blocks, nullptr);
   EXPECT_FALSE(m->dos_files.handles[5].open);

@@ -139,7 +139,7 @@ int exercise_devices(int, char**) {
 std::vector<RecordedEvent> run_exercise(ScopedTestMachine& m) {
   m.state.events.clear();
   add_scripted_key(m.keys, ScriptedKey{false, PIT_INPUT_HZ / 5, 0x1E61});
-  EXPECT_EQ(run_machine_program(*m, exercise_devices, 1, nullptr), 'a');
+  EXPECT_EQ(run_machine_program(*m, {exercise_devices}, 1, nullptr), 'a');
   return m.state.events;
 }
 

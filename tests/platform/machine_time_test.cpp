@@ -62,7 +62,7 @@ TEST(RetraceSchedule, AKeyScriptedAfterMoreThanAWeekArrivesOnTime) {
   m->frontend.on_retrace = stop_a_spinning_schedule;
   const MachineTime at = clocks_from_ms(MORE_THAN_A_WEEK_MS);
   add_scripted_key(m.keys, ScriptedKey{false, at, 0x3920});
-  EXPECT_EQ(run_machine_program(*m, wait_for_one_key, 1, nullptr), 0);
+  EXPECT_EQ(run_machine_program(*m, {wait_for_one_key}, 1, nullptr), 0);
   EXPECT_EQ(g_key, 0x3920);
   EXPECT_GE(g_key_time, at);
   EXPECT_LT(g_key_time, at + clocks_from_ms(1));

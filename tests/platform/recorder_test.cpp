@@ -64,7 +64,7 @@ std::string record(ProgramEntry program, bool stills, int status) {
   KeyScript keys{};
   attach_key_script(*machine, keys);
   add_scripted_key(keys, ScriptedKey{false, PIT_INPUT_HZ / 2, 0x3920});
-  EXPECT_EQ(run_machine_program(*machine, program, 1, nullptr), status);
+  EXPECT_EQ(run_machine_program(*machine, {program}, 1, nullptr), status);
   EXPECT_TRUE(close_headless_recorder(recorder, *machine));
   destroy_machine(machine);
   return dir;

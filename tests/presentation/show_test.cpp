@@ -10,6 +10,7 @@
 #include "flic/animation_slot.h"
 #include "platform/dos.h"
 #include "platform/frontends/final_screen.h"
+#include "platform/program_context.h"
 #include "presentation/sequence.h"
 #include "sound/sample_player.h"
 #include "tests/support/machine_fixture.h"
@@ -66,7 +67,7 @@ struct ShowSetup {
   std::vector<ScriptedKey> keys = {ScriptedKey{true, 0, 0x1C0D}};
   bool refuses_mode_13h = false;
   uint32_t fail_allocation = 0;
-  ProgramEntry entry = presentation_main;
+  ProgramSpec spec{presentation_main};
 };
 
 ShowRun run_show(const ShowSetup& setup) {
@@ -78,7 +79,7 @@ ShowRun run_show(const ShowSetup& setup) {
   for (const ScriptedKey& k : setup.keys) add_scripted_key(m.keys, k);
   char* argv[] = {config.program_path.data(), nullptr};
   ShowRun run;
-  run.status = run_machine_program(*m, setup.entry, 1, argv);
+  run.status = run_machine_program(*m, setup.spec, 1, argv);
   run.transcript = m.console_text();
   run.screen = text_screen_utf8(*m);
   run.events = m.state.events;
@@ -110,22 +111,20 @@ struct TempFile {
   ~TempFile() { unlink(path.c_str()); }
 };
 
-// What a run found of the program's globals when it started.
+// What a run found of the program's globals when it started: its context.
 struct GlobalsAtEntry {
   SamplePlayer player;
   uint32_t animation_offset;
 };
-GlobalsAtEntry g_at_entry;
 
 int show_noting_globals(int argc, char** argv) {
-  g_at_entry = {sample_player, animation_offset()};
+  *static_cast<GlobalsAtEntry*>(program_context()) = {sample_player, animation_offset()};
   return presentation_main(argc, argv);
 }
 
-// A run that leaves the globals changed behind it: another image's animation offset loaded (one
-// that misses this flic) and the sample player moved to the card it found.
+// A run that leaves the globals changed behind it: the sample player moved to the card it found.
+// It is started as another image, whose animation offset misses this flic.
 int show_after_changing_globals(int argc, char** argv) {
-  load_animation_offset(1);
   detect_sound_blaster();
   return presentation_main(argc, argv);
 }
@@ -256,21 +255,22 @@ TEST(Show, AKeyDuringTheAnimationGoesOnToBannersAndCredits) {
 TEST(Show, ARunAfterAnotherInTheSameProcessStartsAsTheFirstDid) {
   TempFile program(tiny_flic(2));
   ShowSetup setup{program.path};
-  setup.entry = show_noting_globals;
+  GlobalsAtEntry first_globals{};
+  setup.spec = {show_noting_globals, &first_globals, 0};
   const ShowRun first = run_show(setup);
-  const GlobalsAtEntry first_globals = g_at_entry;
   ASSERT_EQ(first.transcript, OPENING + CREDITS);
 
-  setup.entry = show_after_changing_globals;
+  setup.spec = {show_after_changing_globals, nullptr, 1};
   const ShowRun changed = run_show(setup);
-  ASSERT_NE(changed.transcript, first.transcript) << "the loaded offset must miss the animation";
+  ASSERT_NE(changed.transcript, first.transcript) << "the handed offset must miss the animation";
   ASSERT_NE(sample_player.base_port, first_globals.player.base_port) << "the player must move";
 
-  setup.entry = show_noting_globals;
+  GlobalsAtEntry again_globals{};
+  setup.spec = {show_noting_globals, &again_globals, 0};
   const ShowRun again = run_show(setup);
-  expect_same_player(g_at_entry.player, first_globals.player);
-  expect_same_player(g_at_entry.player, SAMPLE_PLAYER_INITIAL);
-  EXPECT_EQ(g_at_entry.animation_offset, first_globals.animation_offset);
+  expect_same_player(again_globals.player, first_globals.player);
+  expect_same_player(again_globals.player, SAMPLE_PLAYER_INITIAL);
+  EXPECT_EQ(again_globals.animation_offset, first_globals.animation_offset);
   EXPECT_EQ(again.status, first.status);
   EXPECT_EQ(again.transcript, first.transcript);
   EXPECT_EQ(again.screen, first.screen);

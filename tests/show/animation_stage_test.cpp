@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "flic/animation_slot.h"
 #include "platform/bios.h"
+#include "platform/program_context.h"
 #include "presentation/animation_stage.h"
 #include "tests/support/machine_fixture.h"
 
@@ -44,6 +46,13 @@ int open_files(const Machine& m) {
   int n = 0;
   for (const DosFile& f : m.dos_files.handles) n += f.open;
   return n;
+}
+
+// A program of the stage alone, its result left in its context.
+int stage_alone(int, char** argv) {
+  bios_set_video_mode(0x13);
+  *static_cast<ResultCode*>(program_context()) = run_animation_stage(argv[0]);
+  return 0;
 }
 
 }  // namespace
@@ -101,4 +110,29 @@ TEST(AnimationStage, AProgramPathThatCannotBeOpenedReadsNothingAndFailsTheOpen) 
   bios_set_video_mode(0x13);
   EXPECT_EQ(run_animation_stage("/nonexistent/glimmerhold"), -5);
   EXPECT_EQ(m->dos_files.reads, 0u);
+}
+
+TEST(AnimationStage, FindsTheAnimationWhereTheRunWasStartedToLookAndNowhereElse) {
+  ASSERT_EQ(animation_offset(), 0u) << "this test program's own slot was never packed";
+  // A stand-in image of 300 bytes with the animation behind it, as a packed program has.
+  constexpr uint32_t IMAGE_BYTES = 300;
+  const std::string flic = fli_header_with_empty_frames(3);
+  std::string path = temp_program(IMAGE_BYTES + flic.size(), std::string(IMAGE_BYTES, 'x') + flic);
+  MachineConfig config = default_machine_config();
+  config.program_path = path;
+  ScopedTestMachine m(config);
+  // As the image of another executable, then as its own (whose slot says 0: the stand-in image
+  // is no flic), then as the other one again: no run takes over the offset of the one before.
+  struct Run {
+    uint32_t animation_offset;
+    ResultCode result;
+  };
+  for (const Run& run : {Run{IMAGE_BYTES, 0}, Run{0, -3}, Run{IMAGE_BYTES, 0}}) {
+    ResultCode result = 1;
+    EXPECT_EQ(run_machine_program(*m, {stage_alone, &result, run.animation_offset}, 1, nullptr), 0);
+    EXPECT_EQ(result, run.result) << "offset " << run.animation_offset;
+    EXPECT_EQ(open_files(*m), 0);
+  }
+  EXPECT_EQ(m.of_kind(MachineEventKind::FRAME).size(), 6u);
+  unlink(path.c_str());
 }

@@ -70,7 +70,7 @@ int run_on_machine(SoundBench& bench, const std::function<void()>& body) {
   g_body = &body;
   char name[] = "SOUNDTST.EXE";
   char* argv[] = {name, nullptr};
-  int status = run_machine_program(*bench.machine, run_body, 1, argv);
+  int status = run_machine_program(*bench.machine, {run_body}, 1, argv);
   g_body = nullptr;
   return status;
 }

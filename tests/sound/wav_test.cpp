@@ -137,7 +137,7 @@ TEST(HeadlessWav, TheRecorderWritesExactlyTheBytesTheDspReceived) {
   machine->frontend = headless_frontend(recorder);
   char name[] = "WAVTEST.EXE";
   char* argv[] = {name, nullptr};
-  EXPECT_EQ(run_machine_program(*machine, send_three_bytes, 1, argv), 0);
+  EXPECT_EQ(run_machine_program(*machine, {send_three_bytes}, 1, argv), 0);
   EXPECT_TRUE(close_headless_recorder(recorder, *machine));
   destroy_machine(machine);
   EXPECT_FALSE(recorder.wav.failed);

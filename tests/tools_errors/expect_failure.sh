@@ -3,10 +3,11 @@
 # standard error, matching REGEX, and leave no output behind: each --absent path must not exist
 # afterwards (it is removed first), each --kept file must be unchanged, each --size file must hold
 # exactly that many bytes (it is removed first too). --status N asks for that exit status exactly
-# (2 for a usage error). --says REGEX asks standard output for a line that matches.
+# (2 for a usage error). --says REGEX asks standard output for a line that matches. --input PATH
+# is the command's standard input (else /dev/null).
 #
 #   expect_failure.sh REGEX [--status N] [--absent PATH]... [--kept PATH]... [--size PATH BYTES]...
-#                     [--says REGEX] -- COMMAND ARGS...
+#                     [--says REGEX] [--input PATH] -- COMMAND ARGS...
 set -u
 regex=$1
 shift
@@ -15,6 +16,7 @@ kept=""
 sized=""
 want_status=""
 says=""
+input=/dev/null
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case $1 in
     --absent) rm -rf "$2"; absent="$absent $2"; shift 2 ;;
@@ -22,13 +24,14 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
     --size) rm -rf "$2"; sized="$sized $2:$3"; shift 3 ;;
     --status) want_status=$2; shift 2 ;;
     --says) says=$2; shift 2 ;;
+    --input) input=$2; shift 2 ;;
     *) echo "expect_failure.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 shift
 errors=$(mktemp)
 output=$(mktemp)
-"$@" < /dev/null > "$output" 2> "$errors"
+"$@" < "$input" > "$output" 2> "$errors"
 status=$?
 fail=0
 if [ "$status" -eq 0 ]; then

@@ -130,6 +130,18 @@ Bytes empty_frames_flic(const Bytes& good, uint16_t frames, uint16_t width, uint
   return out;
 }
 
+// One frame larger than all the memory DOS hands out (640 KiB), and the ring frame: a whole file,
+// so only the player on the virtual PC, which holds a frame in its memory to draw it, fails.
+Bytes frame_beyond_dos_memory(const Bytes& good) {
+  constexpr uint32_t FRAME_BYTES = 700000;
+  Bytes out = empty_frames_flic(good, 1, 8, 4);
+  out.insert(out.begin() + 128 + 16, FRAME_BYTES - 16, 0);
+  for (int k = 0; k < 4; ++k) out[128 + static_cast<size_t>(k)] = static_cast<uint8_t>(FRAME_BYTES >> (8 * k));
+  const auto size = static_cast<uint32_t>(out.size());
+  for (int k = 0; k < 4; ++k) out[static_cast<size_t>(k)] = static_cast<uint8_t>(size >> (8 * k));
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +168,7 @@ int main(int argc, char** argv) {
       write_bytes(dir + "/cut_header.fli", first(flic, 60)) &&
       write_bytes(dir + "/many_empty.fli", empty_frames_flic(flic, 65535, 320, 200)) &&
       write_bytes(dir + "/huge_empty.fli", empty_frames_flic(flic, 2, 8192, 8192)) &&
+      write_bytes(dir + "/frame_beyond_dos_memory.fli", frame_beyond_dos_memory(flic)) &&
       write_bytes(dir + "/not_a_flic.fli", {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'}) &&
       write_picture(dir + "/frame_8x4.png", 8, 4, 3) &&
       write_picture(dir + "/frame_9x4.png", 9, 4, 3) &&

@@ -80,13 +80,6 @@ uint32_t slot_value_of(const std::string& path) {
   return slot.found == SlotFound::ONE ? slot_value(bytes.data(), slot.offset) : 0;
 }
 
-// The show as the program in the file it was given (DOS passes that file's path as argv[0]):
-// its animation is where that file's slot says.
-int show_from_program_file(int argc, char** argv) {
-  load_animation_offset(slot_value_of(argv[0]));
-  return presentation_main(argc, argv);
-}
-
 std::string default_program() {
   std::string self = running_program_path();
   size_t slash = self.rfind('/');
@@ -346,6 +339,10 @@ int flictool_capture(int argc, char** argv) {
                       args.video_path)) {
     return 1;
   }
+  // The show as the program in the file it was given (DOS passes that file's path as argv[0]):
+  // its animation is where that file's slot says. Read before anything is made, so that memory
+  // the host refuses here leaves nothing behind.
+  const ProgramSpec show{presentation_main, nullptr, slot_value_of(args.program)};
   if (!prepare_output_dir(args.options.output_dir, args.force)) return 1;
 #ifdef GLIMMER_HAVE_VIDEO_OUT
   VideoWriter video{};
@@ -384,7 +381,7 @@ int flictool_capture(int argc, char** argv) {
   CaptureWatch watch{headless_frontend(recorder), 0, isatty(STDERR_FILENO) == 1, 0, &args, 0, 0, false};
   machine->frontend = watched(watch);
   char* program_argv[] = {config.program_path.data(), nullptr};
-  int status = run_machine_program(*machine, show_from_program_file, 1, program_argv);
+  int status = run_machine_program(*machine, show, 1, program_argv);
   if (watch.progress) std::fputs("\r\033[K", stderr);
   const double seconds = static_cast<double>(machine->clock.now) / PIT_INPUT_HZ;
   bool recorded = close_headless_recorder(recorder, *machine);

@@ -5,13 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "devices/playback_devices.h"
 #include "flic/flic_file.h"
-#include "flic/flic_source.h"
 #include "flic/players.h"
 #include "flic/result_text.h"
 #include "app/launch.h"
 #include "platform/machine.h"
+#include "platform/program_context.h"
 #include "platform/program_path.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
@@ -36,40 +35,23 @@ const char USAGE[] =
 
 constexpr int FAILURE_STATUS = 1;
 
-// What the program on the machine found; read once the machine has stopped.
-struct PlayOutcome {
+// The program's context: what the check found for it, and what it found in turn, read once the
+// machine has stopped. The message is taken while the program runs: an open's failure text is
+// the machine's DOS error text.
+struct PlayRun {
+  uint32_t flic_offset;  // where the flic begins in the file
   ResultCode result;
   char message[160];
 };
 
-PlayOutcome g_outcome;
-// Where the flic begins in the file, as the check before the run found it.
-uint32_t g_flic_offset = 0;
-
-void note_failure(ResultCode result) {
-  g_outcome.result = result;
-  std::snprintf(g_outcome.message, sizeof g_outcome.message, "%s", result_text(result));
-}
-
 // The program on the virtual PC: argv[1] is the flic.
 int play_program(int argc, char** argv) {
+  PlayRun& run = *static_cast<PlayRun*>(program_context());
   if (argc < 2) return FAILURE_STATUS;
-  PlaybackDevices devices{};
-  ResultCode result = open_playback_devices(devices);
-  if (result < 0) {
-    note_failure(result);
-    return FAILURE_STATUS;
-  }
-  FlicReader reader{};
-  result = open_flic_source_at(&reader, argv[1], g_flic_offset);
-  if (result >= 0) {
-    center_flic_on_surface(reader, devices.display);
-    result = play_flic_repeating(reader, devices);
-    close_flic_source(reader);
-  }
-  close_playback_devices(devices);
+  const ResultCode result = play_flic_on_devices(argv[1], run.flic_offset, FlicLoop::REPEATING, nullptr);
   if (result < 0 && result != RESULT_KEY_PRESSED) {
-    note_failure(result);
+    run.result = result;
+    std::snprintf(run.message, sizeof run.message, "%s", result_text(result));
     return FAILURE_STATUS;
   }
   return 0;
@@ -78,7 +60,7 @@ int play_program(int argc, char** argv) {
 // Reads the flic once, header and frame records, so that a missing or broken file is reported
 // before any window or terminal screen comes up (and before the end of standard input can end a
 // plain run), and finds where in the file it begins.
-bool check_flic(const std::string& path) {
+bool check_flic(const std::string& path, uint32_t* flic_offset) {
   FlicFile file{};
   bool whole = open_flic_file(file, path.c_str()) >= 0;
   FrameRecord record{};
@@ -97,7 +79,7 @@ bool check_flic(const std::string& path) {
     std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), flic_fault_text(file.fault).c_str());
     return false;
   }
-  g_flic_offset = file.flic_offset;
+  *flic_offset = file.flic_offset;
   return true;
 }
 
@@ -115,7 +97,8 @@ int flictool_play(int argc, char** argv) {
   // The window is told apart from others by the file it plays.
   const std::string title = std::filesystem::path(path).filename().string() + " - flictool play";
   path = absolute_path(path);
-  if (!check_flic(path)) return FAILURE_STATUS;
+  PlayRun run{};
+  if (!check_flic(path, &run.flic_offset)) return FAILURE_STATUS;
 
   LaunchOptions options = default_launch_options();
   options.title = title.c_str();
@@ -124,12 +107,11 @@ int flictool_play(int argc, char** argv) {
   options.print_final_screen = false;
   options.plain_allowed = false;  // nobody could press the key that ends it
   options.end_at_input_end = true;  // when forced to the plain run, no key can come after that
-  g_outcome = PlayOutcome{};
   char* program_argv[] = {path.data(), path.data(), nullptr};
-  int status = launch_program_with(play_program, 2, program_argv, options);
+  int status = launch_program_with({play_program, &run, 0}, 2, program_argv, options);
   if (status == RESULT_NO_MEMORY) return out_of_memory_error("flictool play");
-  if (g_outcome.result < 0) {
-    std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), g_outcome.message);
+  if (run.result < 0) {
+    std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), run.message);
   }
   return status;
 }

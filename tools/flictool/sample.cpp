@@ -10,6 +10,7 @@
 #include "app/launch.h"
 #include "platform/frontends/headless_recorder.h"
 #include "platform/machine.h"
+#include "platform/program_context.h"
 #include "sound/sample_player.h"
 #include "tools/encoder/output_file.h"
 #include "tools/flictool/command_line.h"
@@ -86,19 +87,27 @@ int parse_args(int argc, char** argv, SampleArgs& args) {
   return -1;
 }
 
-// Set by the program when it looked for a card and found none: a front-end that could not start
-// ends with the same status without the program ever having run.
-bool g_no_card = false;
+// The program's context: what it found, read once the machine has stopped.
+struct SampleRun {
+  // The program looked for a card and found none: a front-end that could not start ends with
+  // the same status without the program ever having run.
+  bool no_card;
+  uint32_t bytes_played;
+  uint16_t card_base;
+};
 
 // The program that runs on the virtual PC.
 int play_builtin_sample(int, char**) {
-  g_no_card = detect_sound_blaster() == 0;
-  if (g_no_card) return NO_CARD_STATUS;
+  SampleRun& run = *static_cast<SampleRun*>(program_context());
+  run.no_card = detect_sound_blaster() == 0;
+  if (run.no_card) return NO_CARD_STATUS;
   start_sample(SAMPLE_RATE_HZ, SAMPLE_BYTES);
   // The player owns the timer, so the clock stands still: each reading waits out one timer
   // interrupt, which is the handler's turn to send a byte.
   while (sample_player.done == 0) dos_elapsed_ms();
   stop_sample();
+  run.bytes_played = sample_player.position;
+  run.card_base = sample_player.base_port;
   return 0;
 }
 
@@ -108,7 +117,7 @@ void say_no_card() {
   std::fprintf(stderr, "flictool sample: no Sound Blaster answered on the ports 210h..260h\n");
 }
 
-int run_headless(const SampleArgs& args) {
+int run_headless(const SampleArgs& args, SampleRun& run) {
   if (!output_allowed({"flictool sample", {FileKind::WAV}, "a WAV file", {}, args.force}, args.wav_path)) return 1;
   MachineConfig config = default_machine_config();
   config.sound_base = args.card_base;
@@ -132,7 +141,7 @@ int run_headless(const SampleArgs& args) {
     }
     machine->frontend = headless_frontend(recorder);
     char* program_argv[] = {PROGRAM_NAME, nullptr};
-    status = run_machine_program(*machine, play_builtin_sample, 1, program_argv);
+    status = run_machine_program(*machine, {play_builtin_sample, &run, 0}, 1, program_argv);
     out_of_memory = machine->host_out_of_memory;
     written = close_headless_recorder(recorder, *machine);
     destroy_machine(machine);
@@ -140,7 +149,7 @@ int run_headless(const SampleArgs& args) {
     return status == 0 && written;
   });
   // The recorder has said why a run that ran out of memory left no WAV.
-  if (status == NO_CARD_STATUS && g_no_card && !out_of_memory) {
+  if (status == NO_CARD_STATUS && run.no_card && !out_of_memory) {
     say_no_card();
     return status;
   }
@@ -169,15 +178,15 @@ int flictool_sample(int argc, char** argv) {
   options.name = "flictool sample";
   options.hold_final_screen = false;
   options.print_final_screen = false;
-  g_no_card = false;
-  if (!args.wav_path.empty()) return run_headless(args);
-  int status = launch_program_with(play_builtin_sample, 1, program_argv, options);
+  SampleRun run{};
+  if (!args.wav_path.empty()) return run_headless(args, run);
+  int status = launch_program_with({play_builtin_sample, &run, 0}, 1, program_argv, options);
   if (status == RESULT_NO_MEMORY) return out_of_memory_error("flictool sample");
-  if (status == NO_CARD_STATUS && g_no_card) {
+  if (status == NO_CARD_STATUS && run.no_card) {
     say_no_card();
   } else if (status == 0) {
-    std::printf("played %u bytes at %u Hz through the Sound Blaster at %Xh\n",
-                sample_player.position, unsigned{SAMPLE_RATE_HZ}, sample_player.base_port);
+    std::printf("played %u bytes at %u Hz through the Sound Blaster at %Xh\n", run.bytes_played,
+                unsigned{SAMPLE_RATE_HZ}, unsigned{run.card_base});
   }
   return status;
 }
