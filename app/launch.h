@@ -3,7 +3,7 @@
 // a display can be opened, the terminal when standard input and output are terminals, otherwise
 // the plain headless run (console text to standard output, keys from standard input).
 // GLIMMERHOLD_FRONTEND=window|terminal|plain asks for one of them only.
-#include "platform/frontends/launch_options.h"
+#include "frontends/launch_options.h"
 #include "platform/machine.h"
 
 // The status launch_program gives when no front-end could run the program.

@@ -17,7 +17,7 @@
 
 #include "bench/bench_flic.h"
 #include "flic/animation_slot.h"
-#include "platform/frontends/terminal_frontend.h"
+#include "frontends/terminal_frontend.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
 #include "platform/scheduler.h"

@@ -9,7 +9,7 @@
 
 #include "flic/animation_slot.h"
 #include "platform/dos.h"
-#include "platform/frontends/final_screen.h"
+#include "frontends/final_screen.h"
 #include "presentation/sequence.h"
 #include "sound/sample_player.h"
 #include "tests/support/machine_fixture.h"
