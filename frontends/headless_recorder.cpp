@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "frontends/final_screen.h"
 #include "frontends/png_write.h"
 #include "platform/program_path.h"

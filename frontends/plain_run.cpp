@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "frontends/bios_key_table.h"
 #include "platform/program_path.h"
 #include "platform/real_time.h"

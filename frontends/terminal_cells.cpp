@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "frontends/picture_fit.h"
 
 namespace {

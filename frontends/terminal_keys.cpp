@@ -1,6 +1,6 @@
 #include "frontends/terminal_keys.h"
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "frontends/bios_key_table.h"
 
 namespace {

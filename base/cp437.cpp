@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 const char32_t CP437_TO_UNICODE[256] = {
     // 00h..1Fh: the picture glyphs of the control codes
