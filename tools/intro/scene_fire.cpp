@@ -2,10 +2,10 @@
 #include <cmath>
 #include <string>
 
-#include "assets/animation/intro_draw.h"
-#include "assets/animation/intro_palette.h"
-#include "assets/animation/intro_text.h"
-#include "assets/animation/scenes.h"
+#include "tools/intro/intro_draw.h"
+#include "tools/intro/intro_palette.h"
+#include "tools/intro/intro_text.h"
+#include "tools/intro/scenes.h"
 
 namespace {
 

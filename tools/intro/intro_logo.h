@@ -2,7 +2,7 @@
 // The board's name as a chrome logo over copper bars, in the top 80 rows of the screen.
 #include <vector>
 
-#include "assets/animation/intro_show.h"
+#include "tools/intro/intro_show.h"
 
 // Renders the logo into `layer` (320 x COPPER_ROWS indices, 0 where the copper shows through).
 void render_logo(const PsfFont& large, std::vector<uint8_t>& layer, int& top, int& bottom);

@@ -1,10 +1,10 @@
 // Stars rush out of the middle of the screen while three short titles fade in and out.
 #include <vector>
 
-#include "assets/animation/intro_draw.h"
-#include "assets/animation/intro_palette.h"
-#include "assets/animation/intro_text.h"
-#include "assets/animation/scenes.h"
+#include "tools/intro/intro_draw.h"
+#include "tools/intro/intro_palette.h"
+#include "tools/intro/intro_text.h"
+#include "tools/intro/scenes.h"
 
 namespace {
 

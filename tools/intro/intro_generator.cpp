@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/animation/intro_palette.h"
-#include "assets/animation/scenes.h"
+#include "tools/intro/intro_palette.h"
+#include "tools/intro/scenes.h"
 #include "tools/encoder/output_file.h"
 
 namespace {

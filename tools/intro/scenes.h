@@ -1,7 +1,7 @@
 #pragma once
 // The intro, scene by scene. Each scene emits its own fixed number of frames and leaves the
 // picture and palette as the next scene expects them.
-#include "assets/animation/intro_show.h"
+#include "tools/intro/intro_show.h"
 
 constexpr int STARFIELD_FRAMES = 170;
 constexpr int LOGO_FRAMES = 130;

@@ -1,8 +1,8 @@
 // The call to dial in, then everything fades to black and the screen is cleared.
-#include "assets/animation/intro_draw.h"
-#include "assets/animation/intro_palette.h"
-#include "assets/animation/intro_text.h"
-#include "assets/animation/scenes.h"
+#include "tools/intro/intro_draw.h"
+#include "tools/intro/intro_palette.h"
+#include "tools/intro/intro_text.h"
+#include "tools/intro/scenes.h"
 
 namespace {
 

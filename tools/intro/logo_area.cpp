@@ -2,9 +2,9 @@
 // copper bars swinging behind. Both are palette work only.
 #include <cmath>
 
-#include "assets/animation/intro_draw.h"
-#include "assets/animation/intro_palette.h"
-#include "assets/animation/intro_show.h"
+#include "tools/intro/intro_draw.h"
+#include "tools/intro/intro_palette.h"
+#include "tools/intro/intro_show.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The board's details typed into a panel, with a blinking cursor, then faded away.
 #include <string>
 
-#include "assets/animation/intro_draw.h"
-#include "assets/animation/intro_palette.h"
-#include "assets/animation/intro_text.h"
-#include "assets/animation/scenes.h"
+#include "tools/intro/intro_draw.h"
+#include "tools/intro/intro_palette.h"
+#include "tools/intro/intro_text.h"
+#include "tools/intro/scenes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "assets/animation/intro_draw.h"
+#include "tools/intro/intro_draw.h"
 
 namespace {
 

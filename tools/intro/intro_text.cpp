@@ -1,6 +1,6 @@
-#include "assets/animation/intro_text.h"
+#include "tools/intro/intro_text.h"
 
-#include "assets/animation/intro_draw.h"
+#include "tools/intro/intro_draw.h"
 
 bool glyph_pixel(const PsfFont& font, char c, int col, int row) {
   auto found = font.glyph_of.find(static_cast<char32_t>(static_cast<unsigned char>(c)));

@@ -1,10 +1,10 @@
 // The stars fade, the screen goes black, the logo opens from its middle row outwards, flashes,
 // the copper bars rise behind it and the subtitle is typed below.
-#include "assets/animation/intro_draw.h"
-#include "assets/animation/intro_logo.h"
-#include "assets/animation/intro_palette.h"
-#include "assets/animation/intro_text.h"
-#include "assets/animation/scenes.h"
+#include "tools/intro/intro_draw.h"
+#include "tools/intro/intro_logo.h"
+#include "tools/intro/intro_palette.h"
+#include "tools/intro/intro_text.h"
+#include "tools/intro/scenes.h"
 
 namespace {
 

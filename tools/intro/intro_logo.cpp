@@ -1,8 +1,8 @@
-#include "assets/animation/intro_logo.h"
+#include "tools/intro/intro_logo.h"
 
-#include "assets/animation/intro_draw.h"
-#include "assets/animation/intro_palette.h"
-#include "assets/animation/intro_text.h"
+#include "tools/intro/intro_draw.h"
+#include "tools/intro/intro_palette.h"
+#include "tools/intro/intro_text.h"
 
 namespace {
 
