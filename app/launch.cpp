@@ -6,14 +6,14 @@
 #include <cstdlib>
 
 #include "app/frontend_choice.h"
-#include "platform/frontends/local_ticks.h"
-#include "platform/frontends/plain_run.h"
-#include "platform/frontends/terminal_colour.h"
-#include "platform/frontends/terminal_pixels.h"
-#include "platform/frontends/terminal_run.h"
+#include "frontends/local_ticks.h"
+#include "frontends/plain_run.h"
+#include "frontends/terminal_colour.h"
+#include "frontends/terminal_pixels.h"
+#include "frontends/terminal_run.h"
 #include "platform/program_path.h"
 #ifdef GLIMMER_HAVE_SDL2
-#include "platform/frontends/window_frontend.h"
+#include "frontends/window_frontend.h"
 #endif
 
 namespace {

@@ -4,7 +4,7 @@
 // the plain headless run (console text to standard output, keys from standard input).
 // GLIMMERHOLD_FRONTEND=window|terminal|plain asks for one of them only.
 #include "base/result_code.h"
-#include "platform/frontends/launch_options.h"
+#include "frontends/launch_options.h"
 #include "platform/machine.h"
 
 // The status launch_program gives when no front-end could run the program.

@@ -1,7 +1,7 @@
 // glimmerhold as a web page. The page's glue puts the program file it loaded (this program's
 // WebAssembly image with the animation packed behind it) at PROGRAM_PATH before the program
 // starts, so the show finds its animation in its own executable, as it does on DOS.
-#include "platform/frontends/web_frontend.h"
+#include "frontends/web_frontend.h"
 #include "presentation/sequence.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "flic/chunks.h"
 #include "flic/flic_source.h"
 #include "flic/read_position.h"
-#include "platform/frontends/headless_recorder.h"
+#include "frontends/headless_recorder.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
 #include "presentation/sequence.h"

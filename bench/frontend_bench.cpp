@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/frontends/terminal_cells.h"
+#include "frontends/terminal_cells.h"
 #include "platform/vga_render.h"
 
 namespace {

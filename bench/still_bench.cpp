@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 
 #include "bench/bench_argument.h"
-#include "platform/png_write.h"
+#include "frontends/png_write.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/bench_flic.h"
-#include "platform/frontends/terminal_frontend.h"
+#include "frontends/terminal_frontend.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
 #include "platform/scheduler.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/frontend_choice.h"
-#include "platform/frontends/terminal_pixels.h"
+#include "frontends/terminal_pixels.h"
 #include "tools/flictool/command_line.h"
 #include "tools/video/video_writer.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/frontends/bios_key_table.h"
+#include "frontends/bios_key_table.h"
 #include "platform/machine_time.h"
 #include "tools/flictool/key_option.h"
 

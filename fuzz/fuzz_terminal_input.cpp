@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/frontends/terminal_answers.h"
-#include "platform/frontends/terminal_keys.h"
+#include "frontends/terminal_answers.h"
+#include "frontends/terminal_keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The machine's side of the page: what platform/frontends/web_frontend.cpp calls. Everything
+// The machine's side of the page: what frontends/web_frontend.cpp calls. Everything
 // here hands over to Module.page, the page's own object (index.html), which owns the canvas,
 // the keyboard queue and the timers.
 mergeInto(LibraryManager.library, {

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "assets/fonts/font_tables.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 

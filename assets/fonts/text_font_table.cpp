@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "assets/fonts/font_tables.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 ResultCode check_cell_size(const PsfFont& font, std::string* error) {
   if (font.width == 8 && font.height == CELL_ROWS) return 0;

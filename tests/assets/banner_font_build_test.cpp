@@ -5,7 +5,7 @@
 #include <string>
 
 #include "assets/fonts/font_tables.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 

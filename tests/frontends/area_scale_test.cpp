@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/frontends/area_scale.h"
+#include "frontends/area_scale.h"
 
 namespace {
 

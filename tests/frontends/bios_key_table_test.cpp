@@ -1,7 +1,7 @@
 // The BIOS codes of keys, alone or held with Shift, Ctrl or Alt, typed as characters or named.
 #include <gtest/gtest.h>
 
-#include "platform/frontends/bios_key_table.h"
+#include "frontends/bios_key_table.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/kitty_encode.h"
+#include "frontends/kitty_encode.h"
 
 namespace {
 

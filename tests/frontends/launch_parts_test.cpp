@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/frontend_choice.h"
-#include "platform/frontends/final_screen.h"
-#include "platform/frontends/local_ticks.h"
+#include "frontends/final_screen.h"
+#include "frontends/local_ticks.h"
 #include "platform/machine.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/frontends/picture_fit.h"
+#include "frontends/picture_fit.h"
 
 namespace {
 

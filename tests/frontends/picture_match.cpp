@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/frontends/area_scale.h"
+#include "frontends/area_scale.h"
 #include "tests/frontends/png_rgb.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/terminal_pixels.h"
+#include "frontends/terminal_pixels.h"
 #include "tests/frontends/png_rgb.h"
 
 namespace {

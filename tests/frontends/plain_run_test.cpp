@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "platform/bios.h"
-#include "platform/frontends/plain_run.h"
+#include "frontends/plain_run.h"
 #include "platform/machine.h"
 #include "platform/real_time.h"
 

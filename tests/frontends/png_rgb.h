@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/frontends/area_scale.h"
+#include "frontends/area_scale.h"
 
 inline bool read_png_rgb(const char* tool, const char* path, RgbImage& image) {
   png_image png{};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/sixel_encode.h"
+#include "frontends/sixel_encode.h"
 #include "tests/frontends/sixel_reader.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/frontends/sample_ring.h"
-#include "platform/frontends/sound_resampler.h"
+#include "frontends/sample_ring.h"
+#include "frontends/sound_resampler.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/frontends/terminal_answers.h"
+#include "frontends/terminal_answers.h"
 
 namespace {
 

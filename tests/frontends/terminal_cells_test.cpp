@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/frontends/terminal_cells.h"
+#include "frontends/terminal_cells.h"
 #include "platform/machine.h"
 
 namespace {

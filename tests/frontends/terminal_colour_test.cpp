@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "platform/frontends/terminal_colour.h"
-#include "platform/frontends/terminal_paint.h"
+#include "frontends/terminal_colour.h"
+#include "frontends/terminal_paint.h"
 
 namespace {
 

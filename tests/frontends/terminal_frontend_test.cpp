@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/bios.h"
-#include "platform/frontends/terminal_frontend.h"
+#include "frontends/terminal_frontend.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/scheduler.h"

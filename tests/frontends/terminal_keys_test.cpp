@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/frontends/terminal_keys.h"
+#include "frontends/terminal_keys.h"
 #include "tests/support/case_names.h"
 
 namespace {

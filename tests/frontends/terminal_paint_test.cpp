@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/frontends/terminal_frontend.h"
-#include "platform/frontends/terminal_paint.h"
+#include "frontends/terminal_frontend.h"
+#include "frontends/terminal_paint.h"
 
 namespace {
 

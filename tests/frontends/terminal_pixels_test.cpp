@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/frontends/terminal_pixels.h"
+#include "frontends/terminal_pixels.h"
 #include "tests/frontends/sixel_reader.h"
 
 namespace {

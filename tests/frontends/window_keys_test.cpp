@@ -1,7 +1,7 @@
 // SDL key presses as BIOS key codes, and the window's own keys.
 #include <gtest/gtest.h>
 
-#include "platform/frontends/window_keys.h"
+#include "frontends/window_keys.h"
 
 namespace {
 

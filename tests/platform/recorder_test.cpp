@@ -10,7 +10,7 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
-#include "platform/frontends/headless_recorder.h"
+#include "frontends/headless_recorder.h"
 #include "platform/key_script.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"

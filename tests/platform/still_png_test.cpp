@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_write.h"
-#include "platform/still_writer.h"
+#include "frontends/png_write.h"
+#include "frontends/still_writer.h"
 
 namespace {
 

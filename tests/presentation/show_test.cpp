@@ -9,7 +9,7 @@
 
 #include "flic/animation_slot.h"
 #include "platform/dos.h"
-#include "platform/frontends/final_screen.h"
+#include "frontends/final_screen.h"
 #include "platform/program_context.h"
 #include "presentation/sequence.h"
 #include "sound/sample_player.h"

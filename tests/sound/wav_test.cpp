@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "assets/sample/sample_data.h"
-#include "platform/frontends/headless_recorder.h"
+#include "frontends/headless_recorder.h"
 #include "platform/ports.h"
-#include "platform/wav_writer.h"
+#include "frontends/wav_writer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_write.h"
+#include "frontends/png_write.h"
 #include "tools/encoder/flic_encoder.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "flic/animation_slot.h"
 #include "flic/flic_file.h"
-#include "platform/frontends/headless_recorder.h"
+#include "frontends/headless_recorder.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "flic/flic_file.h"
-#include "platform/png_write.h"
+#include "frontends/png_write.h"
 #include "tools/encoder/output_file.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"

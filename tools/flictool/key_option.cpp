@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/frontends/bios_key_table.h"
+#include "frontends/bios_key_table.h"
 
 bool parse_key_option(const char* argument, ScriptedKey* key) {
   const char* colon = std::strchr(argument, ':');

@@ -8,7 +8,7 @@
 #include "assets/sample/sample_data.h"
 #include "platform/dos.h"
 #include "app/launch.h"
-#include "platform/frontends/headless_recorder.h"
+#include "frontends/headless_recorder.h"
 #include "platform/machine.h"
 #include "platform/program_context.h"
 #include "sound/sample_player.h"
