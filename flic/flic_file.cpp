@@ -148,7 +148,7 @@ ResultCode decode_next_frame(FlicDecoder& decoder) {
     if (present > 0) std::memcpy(decoder.cut_body.data(), position_address(record.body), present);
     body = read_position(decoder.cut_body.data(), static_cast<uint32_t>(decoder.cut_body.size()));
   }
-  decode_frame_chunks(decoder.file.reader, record.header, body, decoder.surface);
+  decode_frame_chunks(flic_placement(decoder.file.reader), record.header, body, decoder.surface);
   decoder.cut_body.clear();
   ++decoder.frames_decoded;
   return RESULT_SUCCESS;

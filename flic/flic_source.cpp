@@ -3,7 +3,6 @@
 #include "devices/files.h"
 #include "flic/animation_slot.h"
 #include "flic/read_position.h"
-#include "platform/dos.h"
 
 FlicHeader decode_flic_header(const uint8_t bytes[FLIC_HEADER_BYTES]) {
   ReadPosition at = read_position(bytes, FLIC_HEADER_BYTES);
@@ -61,21 +60,16 @@ ResultCode open_flic_source_at(FlicReader* reader, const char* path, uint32_t fi
 }
 
 void close_flic_source(FlicReader& reader) {
-  dos_close(reader.handle);
+  close_file(reader.handle);
   reader = FlicReader{};
 }
 
-// Half the 16-bit difference, rounded toward zero: (318 - 321) / 2 is -1.
-static int16_t centred_origin(int16_t surface_size, int16_t flic_size) {
-  const int16_t difference = static_cast<int16_t>(surface_size - flic_size);
-  return static_cast<int16_t>(difference / 2);
-}
-
 void center_flic_on_surface(FlicReader& reader, const DisplaySurface& surface) {
-  reader.origin_x = centred_origin(surface_width(surface), reader.header.width);
-  reader.origin_y = centred_origin(surface_height(surface), reader.header.height);
+  const FlicPlacement placed = centred_placement(reader.header.width, reader.header.height, surface);
+  reader.origin_x = placed.origin_x;
+  reader.origin_y = placed.origin_y;
 }
 
 void seek_in_flic(const FlicReader& reader, uint32_t offset) {
-  dos_seek(reader.handle, reader.file_offset + offset);
+  seek_from_start(reader.handle, reader.file_offset + offset);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "devices/display.h"
+#include "flic/placement.h"
 #include "base/result_code.h"
 
 // The 128-byte header at the start of a flic file, little-endian, as far as the player uses it.
@@ -80,6 +81,10 @@ ResultCode open_flic_source_at(FlicReader* reader, const char* path, uint32_t fi
 void close_flic_source(FlicReader& reader);
 // Places the flic in the middle of the surface; negative origins when it is larger.
 void center_flic_on_surface(FlicReader& reader, const DisplaySurface& surface);
+// Where the open flic is drawn, for the chunk decoders.
+inline FlicPlacement flic_placement(const FlicReader& reader) {
+  return FlicPlacement{reader.header.width, reader.header.height, reader.origin_x, reader.origin_y};
+}
 
 // Moves the file to `offset` counted from the start of the flic; the result is not looked at.
 void seek_in_flic(const FlicReader& reader, uint32_t offset);

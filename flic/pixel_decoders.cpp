@@ -19,21 +19,21 @@ void copy_span_from(const DisplaySurface& surface, int16_t x, int16_t y, ReadPos
 
 // BLACK: the flic's rectangle cleared to index 0; the chunk carries no data.
 
-void decode_black(ReadPosition, const FlicReader& reader, const DisplaySurface& surface) {
-  const int16_t width = reader.header.width;
+void decode_black(ReadPosition, const FlicPlacement& placement, const DisplaySurface& surface) {
+  const int16_t width = placement.width;
   // A flic without columns has no rectangle to clear: an odd negative width names no last
   // column either.
   if (width <= 0) return;
   // Only rows on the surface can change, and a row of the flic never wraps onto the surface
   // (origin and row are both at most 32767), so the rows above and below are passed over: a
   // chunk of six bytes must not cost 32767 rows of clipping.
-  const int first = std::max(0, -static_cast<int>(reader.origin_y));
-  const int end = std::min(static_cast<int>(reader.header.height),
-                           static_cast<int>(surface_height(surface)) - reader.origin_y);
+  const int first = std::max(0, -static_cast<int>(placement.origin_y));
+  const int end = std::min(static_cast<int>(placement.height),
+                           static_cast<int>(surface_height(surface)) - placement.origin_y);
   for (int r = first; r < end; ++r) {
-    const int16_t y = add16(reader.origin_y, r);
-    fill_span_pairs(surface, reader.origin_x, y, 0, static_cast<int16_t>(width / 2));
-    if (width % 2 != 0) put_pixel(surface, add16(reader.origin_x, width - 1), y, 0);
+    const int16_t y = add16(placement.origin_y, r);
+    fill_span_pairs(surface, placement.origin_x, y, 0, static_cast<int16_t>(width / 2));
+    if (width % 2 != 0) put_pixel(surface, add16(placement.origin_x, width - 1), y, 0);
   }
 }
 
@@ -161,26 +161,26 @@ static int byte_run_packets_buffered(Cursor& cursor, uint8_t* line, int16_t widt
   return x;
 }
 
-void decode_byte_run(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface) {
-  const int16_t width = reader.header.width;
-  const int16_t end = add16(reader.origin_x, width);
+void decode_byte_run(ReadPosition data, const FlicPlacement& placement, const DisplaySurface& surface) {
+  const int16_t width = placement.width;
+  const int16_t end = add16(placement.origin_x, width);
   // Where every column of the flic lies on the surface, lines on the surface go through the
   // buffer.
-  const bool buffered = width > 0 && width <= BUFFERED_LINE_MAX && reader.origin_x >= 0 &&
-                        reader.origin_x + width <= surface.width;
+  const bool buffered = width > 0 && width <= BUFFERED_LINE_MAX && placement.origin_x >= 0 &&
+                        placement.origin_x + width <= surface.width;
   uint8_t line[LINE_BUFFER_BYTES];
   Cursor c = cursor_at(data);
-  int16_t y = reader.origin_y;
-  for (int16_t lines = 0; lines < reader.header.height; ++lines) {
+  int16_t y = placement.origin_y;
+  for (int16_t lines = 0; lines < placement.height; ++lines) {
     if (c.at == c.stop) return;  // the line's leading byte, which the picture does not need
     ++c.at;
     uint8_t* const row = surface_row(surface, y);
-    int16_t x = reader.origin_x;
+    int16_t x = placement.origin_x;
     if (buffered && row != nullptr) {
       const int decoded = byte_run_packets_buffered(c, line, width);
-      const int visible = std::min(decoded, surface.width - reader.origin_x);
-      std::memcpy(row + reader.origin_x, line, static_cast<size_t>(visible));
-      x = add16(reader.origin_x, decoded);
+      const int visible = std::min(decoded, surface.width - placement.origin_x);
+      std::memcpy(row + placement.origin_x, line, static_cast<size_t>(visible));
+      x = add16(placement.origin_x, decoded);
     }
     while (x < end) {
       if (row != nullptr && x >= 0) {
@@ -247,17 +247,17 @@ static void delta_fli_packets_on_row(Cursor& cursor, uint8_t* row, int right, in
   packets_left = packets;
 }
 
-void decode_delta_fli(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface) {
+void decode_delta_fli(ReadPosition data, const FlicPlacement& placement, const DisplaySurface& surface) {
   const uint16_t first_line = take_word(data);
   const int16_t lines = static_cast<int16_t>(take_word(data));
   if (data.exhausted) return;
   Cursor c = cursor_at(data);
-  int16_t y = add16(reader.origin_y, first_line);
+  int16_t y = add16(placement.origin_y, first_line);
   for (int16_t line = 0; line < lines; ++line) {
     if (c.at == c.stop) return;
     uint32_t packets = *c.at++;
     uint8_t* const row = surface_row(surface, y);
-    int16_t x = reader.origin_x;
+    int16_t x = placement.origin_x;
     while (packets > 0) {
       if (row != nullptr && x >= 0) {
         int row_x = x;
@@ -279,7 +279,7 @@ void decode_delta_fli(ReadPosition data, const FlicReader& reader, const Display
 
 // Reads opcode words up to the line's packet count, moving y over skipped lines and drawing a
 // last-column pixel on the way. False when the data ran out.
-static bool read_line_opcodes(ReadPosition& data, const FlicReader& reader,
+static bool read_line_opcodes(ReadPosition& data, const FlicPlacement& placement,
                               const DisplaySurface& surface, int16_t& y, uint16_t& packets) {
   for (;;) {
     const uint16_t word = take_word(data);
@@ -290,7 +290,7 @@ static bool read_line_opcodes(ReadPosition& data, const FlicReader& reader,
       continue;
     }
     if (kind == OPCODE_LAST_PIXEL) {
-      const int16_t last_x = add16(reader.origin_x, reader.header.width - 1);
+      const int16_t last_x = add16(placement.origin_x, placement.width - 1);
       put_pixel(surface, last_x, y, word & 0xFF);
       packets = take_word(data);  // whatever its top bits say
       return !data.exhausted;
@@ -347,16 +347,16 @@ static void delta_flc_packets_on_row(Cursor& cursor, uint8_t* row, int right, in
   packets_left = packets;
 }
 
-void decode_delta_flc(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface) {
+void decode_delta_flc(ReadPosition data, const FlicPlacement& placement, const DisplaySurface& surface) {
   int16_t lines = static_cast<int16_t>(take_word(data));
   if (data.exhausted || lines < 1) return;
-  int16_t y = reader.origin_y;
+  int16_t y = placement.origin_y;
   for (; lines > 0; --lines) {
     uint16_t opcode_packets = 0;
-    if (!read_line_opcodes(data, reader, surface, y, opcode_packets)) return;
+    if (!read_line_opcodes(data, placement, surface, y, opcode_packets)) return;
     uint32_t packets = opcode_packets;
     uint8_t* const row = surface_row(surface, y);
-    int16_t x = reader.origin_x;
+    int16_t x = placement.origin_x;
     Cursor c = cursor_at(data);
     while (packets > 0) {
       if (row != nullptr && x >= 0) {
@@ -377,19 +377,19 @@ void decode_delta_flc(ReadPosition data, const FlicReader& reader, const Display
 
 // LITERAL: the whole picture, row by row, uncompressed.
 
-void decode_literal(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface) {
-  const int16_t width = reader.header.width;
+void decode_literal(ReadPosition data, const FlicPlacement& placement, const DisplaySurface& surface) {
+  const int16_t width = placement.width;
   // No columns: nothing to draw and nothing to read, however many rows the header claims.
   if (width <= 0) return;
   // Rows above the surface only move the data on; rows below it cannot change anything (a row
   // of the flic never wraps onto the surface), so the walk covers the visible rows alone.
-  const int first = std::max(0, -static_cast<int>(reader.origin_y));
-  const int end = std::min(static_cast<int>(reader.header.height),
-                           static_cast<int>(surface_height(surface)) - reader.origin_y);
+  const int first = std::max(0, -static_cast<int>(placement.origin_y));
+  const int end = std::min(static_cast<int>(placement.height),
+                           static_cast<int>(surface_height(surface)) - placement.origin_y);
   if (first >= end) return;
   advance(data, static_cast<uint32_t>(first) * static_cast<uint32_t>(width));
   for (int r = first; r < end && !data.exhausted; ++r) {
     // Each row takes the full width from the data, also where the surface cuts it.
-    copy_span_from(surface, reader.origin_x, add16(reader.origin_y, r), data, width);
+    copy_span_from(surface, placement.origin_x, add16(placement.origin_y, r), data, width);
   }
 }

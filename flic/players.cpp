@@ -34,7 +34,7 @@ ResultCode load_next_frame(const FlicReader& reader, const DisplaySurface& displ
   uint32_t body_bytes = 0;
   const ResultCode result = read_frame_record(reader, &header, &block, &body_bytes);
   if (result < 0 || block.base == nullptr) return result;
-  decode_frame_chunks(reader, header, read_position(block.data, body_bytes), display);
+  decode_frame_chunks(flic_placement(reader), header, read_position(block.data, body_bytes), display);
   free_huge(&block);
   return RESULT_SUCCESS;
 }
