@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "flic/animation_slot.h"
+#include "flic/animation_slot_finder.h"
 #include "flic/flic_file.h"
 #include "flic/players.h"
 #include "tests/flic/flic_fixture.h"
@@ -184,7 +184,13 @@ Bytes slot(uint32_t value) {
   return out;
 }
 
-uint32_t located(const Bytes& bytes) { return locate_flic(bytes.data(), bytes.size()); }
+// Where the sniff finds the flic, whether or not its header is then whole.
+uint32_t located(const Bytes& bytes) {
+  FlicReader reader{};
+  uint32_t offset = 0;
+  sniff_flic(bytes.data(), bytes.size(), reader, &offset);
+  return offset;
+}
 
 TEST(LocateFlic, BareFlicBeginsAtZero) {
   FlicHeaderFields fields;
