@@ -69,12 +69,13 @@ struct FrameRecord;
 struct FlicSource;
 
 // What a flic is read from: a DOS file (the program) or the file's bytes in memory (the tools).
-// Everything above reads through these, so the header and the frame records are read by one
-// reader whichever lies behind it. The place to read from is the source's, below; a read or a
+// The header reader and the frame-record walker read through these, so each is written once
+// whichever lies behind them. The place to read from is the source's, below; a read or a
 // body moves it on, to no further than the end of the file where the back end knows the end.
 struct FlicSourceBackEnd {
-  // One request of `count` bytes into `destination`. Bytes past the end of the file are not
-  // written; a back end that knows where the file ends adds their number to *missing.
+  // One request of `count` bytes (a header's, which one DOS read takes) into `destination`.
+  // Bytes past the end of the file are not written; a back end that knows where the file ends
+  // adds their number to *missing.
   ResultCode (*read)(FlicSource& source, uint8_t* destination, uint32_t count, uint64_t* missing);
   // The body of `bytes` behind a frame record's header, as record->body.
   ResultCode (*take_body)(FlicSource& source, uint32_t bytes, FrameRecord* record);
