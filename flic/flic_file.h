@@ -4,6 +4,7 @@
 // player's own header reader and record walker, and each frame decoded onto a memory surface of
 // the flic's own size that keeps its own palette. No virtual PC is involved; the reader knows
 // which frame and which offset a fault is at.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
