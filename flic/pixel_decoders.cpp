@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "devices/span_stores.h"
+
 // The opcode words of DELTA_FLC by their top two bits; 00 is a packet count.
 constexpr uint16_t OPCODE_KIND_MASK = 0xC000;
 constexpr uint16_t OPCODE_LINE_SKIP = 0xC000;
