@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "flic/animation_slot.h"
+#include "flic/flic_file.h"
 #include "tools/encoder/flic_encoder.h"
 
 namespace {
@@ -48,8 +48,9 @@ std::vector<FlicFrame> generated_frames() {
 
 // A bare flic starts at 0; a program file carries its offset in its slot.
 bool take_flic_out_of(std::vector<uint8_t>& bytes) {
-  const uint32_t offset = locate_flic(bytes.data(), bytes.size());
-  if (offset > bytes.size()) return false;
+  FlicReader reader{};
+  uint32_t offset = 0;
+  sniff_flic(bytes.data(), bytes.size(), reader, &offset);
   bytes.erase(bytes.begin(), bytes.begin() + offset);
   return true;
 }

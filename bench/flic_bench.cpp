@@ -49,15 +49,13 @@ void decode_frames(benchmark::State& state, const FrameIndex& index) {
   Machine* previous = make_machine_current(machine);
   std::vector<uint8_t> pixels(320 * 200);
   const DisplaySurface surface = memory_surface(pixels.data(), 320, 200);
-  FlicReader reader{};
-  reader.header = index.header;
-  center_flic_on_surface(reader, surface);
+  const FlicPlacement placement = centred_placement(index.header.width, index.header.height, surface);
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     for (const IndexedFrame& frame : index.frames) {
       FrameHeader header{};
       header.magic = FRAME_MAGIC;
       header.chunks = frame.chunks;
-      decode_frame_chunks(reader, header, read_position(frame.body, frame.length), surface);
+      decode_frame_chunks(placement, header, read_position(frame.body, frame.length), surface);
     }
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
@@ -90,15 +88,12 @@ void decode_hostile_frame(benchmark::State& state, const HostileFrame& frame) {
   Machine* previous = make_machine_current(machine);
   std::vector<uint8_t> pixels(320 * 200);
   const DisplaySurface surface = memory_surface(pixels.data(), 320, 200);
-  FlicReader reader{};
-  reader.header.width = frame.width;
-  reader.header.height = frame.height;
-  center_flic_on_surface(reader, surface);
+  const FlicPlacement placement = centred_placement(frame.width, frame.height, surface);
   FrameHeader header{};
   header.magic = FRAME_MAGIC;
   header.chunks = frame.chunks;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    decode_frame_chunks(reader, header,
+    decode_frame_chunks(placement, header,
                         read_position(frame.body.data(), static_cast<uint32_t>(frame.body.size())),
                         surface);
     benchmark::DoNotOptimize(pixels.data());

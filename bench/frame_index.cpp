@@ -1,6 +1,7 @@
 #include "bench/frame_index.h"
 
 #include "flic/chunks.h"
+#include "flic/flic_file.h"
 #include "flic/frame_records.h"
 
 namespace {
@@ -15,15 +16,12 @@ bool is_colour_chunk(uint16_t type) { return type == CHUNK_COLOR_64 || type == C
 
 bool index_frames(const std::vector<uint8_t>& flic, FrameIndex& index) {
   index = FrameIndex{};
-  if (flic.size() < FLIC_HEADER_BYTES) return false;
+  FlicReader reader{};
+  if (open_flic_in_memory(reader, flic.data(), flic.size(), 0) < 0) return false;
   index.header = decode_flic_header(flic.data());
-  if (!is_flic_magic(index.header.magic)) return false;
-  FlicHeader opened = index.header;
-  make_fli_like_flc(opened);
-  FrameWalk walk = start_frame_walk(flic.data(), flic.size(), opened.frame1_offset);
   for (uint32_t i = 0; i < index.header.frames; ++i) {
     FrameRecord record{};
-    if (next_frame_record(walk, &record) < 0) return false;
+    if (next_frame_record(reader.source, &record) < 0 || record.missing > 0) return false;
     const uint32_t length = bytes_left(record.body);
     index.frames.push_back({record.body.base, length, record.header.chunks});
     index.body_bytes += length;

@@ -1,5 +1,5 @@
 #pragma once
-// The frame records of a flic held in memory, walked from frame 1 by the tools' reader, so a
+// The frame records of a flic held in memory, walked from frame 1 by the player's walker, so a
 // benchmark can hand the bodies to the decoders without any file reading in between.
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@ struct FrameIndex {
 };
 
 // False when `flic` is not a flic or one of its frame records is bad or cut short, as the
-// tools' reader of records finds them.
+// walker of records finds them.
 bool index_frames(const std::vector<uint8_t>& flic, FrameIndex& index);
 
 // The same frames with their colour chunks left out, so that the pixel decoders can be timed

@@ -36,3 +36,7 @@ ResultCode read_huge(int16_t handle, const HugeBlock* block, uint32_t count) {
   }
   return RESULT_SUCCESS;
 }
+
+void seek_from_start(int16_t handle, uint32_t position) { dos_seek(handle, position); }
+
+void close_file(int16_t handle) { dos_close(handle); }

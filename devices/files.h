@@ -1,6 +1,6 @@
 #pragma once
 // Files and large blocks through DOS: opening a file for binary reading, reading it in requests
-// the system can serve, and memory blocks of any 32-bit size from the large-block allocator.
+// the system can serve, moving in it and closing it, and memory blocks of any 32-bit size from the large-block allocator.
 #include <cstdint>
 
 #include "base/result_code.h"
@@ -27,3 +27,7 @@ ResultCode read_bytes(int16_t handle, void* destination, uint16_t count);
 // `count` bytes into the block from its first byte on, in pieces of at most MAX_READ_PIECE, each
 // behind the previous one. Stops at the first failing piece.
 ResultCode read_huge(int16_t handle, const HugeBlock* block, uint32_t count);
+// Moves the file to `position` from its start; the result is not looked at.
+void seek_from_start(int16_t handle, uint32_t position);
+// Closes the file; the result is not looked at.
+void close_file(int16_t handle);

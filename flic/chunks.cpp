@@ -67,10 +67,10 @@ namespace {
 bool draws_no_pixels(uint16_t type) { return type == CHUNK_COLOR_256 || type == CHUNK_COLOR_64; }
 
 // True when a BLACK clears every pixel of the surface: the flic's rectangle covers it.
-bool black_clears_surface(const FlicReader& reader, const DisplaySurface& surface) {
-  const int left = reader.origin_x, top = reader.origin_y;
-  return left <= 0 && top <= 0 && left + reader.header.width >= surface_width(surface) &&
-         top + reader.header.height >= surface_height(surface);
+bool black_clears_surface(const FlicPlacement& placement, const DisplaySurface& surface) {
+  const int left = placement.origin_x, top = placement.origin_y;
+  return left <= 0 && top <= 0 && left + placement.width >= surface_width(surface) &&
+         top + placement.height >= surface_height(surface);
 }
 
 // Colours on the VGA go through the DAC's ports, whose service points may begin a retrace and
@@ -93,7 +93,7 @@ uint32_t last_black_unseen(ChunkWalk walk, uint32_t n, bool colours_show) {
 
 }  // namespace
 
-uint32_t decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
+uint32_t decode_frame_chunks(const FlicPlacement& placement, const FrameHeader& frame,
                              const ReadPosition& body, const DisplaySurface& surface) {
   // Between two moments the picture may be seen, only the last BLACK clears: every BLACK clears
   // the same pixels and no chunk reads the pixels it draws over, so what an earlier one clears
@@ -102,7 +102,7 @@ uint32_t decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
   // with nothing drawn since the one before changes nothing. A frame of thousands of BLACK
   // chunks, or of clears and drawing in turn, costs one clear.
   const bool colours_show = colours_may_show_the_picture(surface);
-  const bool covering = black_clears_surface(reader, surface);
+  const bool covering = black_clears_surface(placement, surface);
   ChunkWalk walk = start_chunk_walk(body, frame.chunks);
   uint32_t last = last_black_unseen(walk, 1, colours_show);
   bool cleared = false;  // nothing drawn since a BLACK
@@ -114,7 +114,7 @@ uint32_t decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
     if (handler == nullptr) continue;
     const bool colours = draws_no_pixels(header.type);
     if (header.type == CHUNK_BLACK ? n < last || cleared : n < last && covering && !colours) continue;
-    handler(data, reader, surface);
+    handler(data, placement, surface);
     ++drawn;
     if (!colours) cleared = header.type == CHUNK_BLACK;
     if (colours && colours_show) last = last_black_unseen(walk, n + 1, colours_show);
@@ -167,10 +167,10 @@ void walk_color_packets(ReadPosition data, const DisplaySurface& surface, uint8_
   flush_color_runs(batch, shift);
 }
 
-void decode_color_256(ReadPosition data, const FlicReader&, const DisplaySurface& surface) {
+void decode_color_256(ReadPosition data, const FlicPlacement&, const DisplaySurface& surface) {
   walk_color_packets(data, surface, COMPONENTS_8_BIT);
 }
 
-void decode_color_64(ReadPosition data, const FlicReader&, const DisplaySurface& surface) {
+void decode_color_64(ReadPosition data, const FlicPlacement&, const DisplaySurface& surface) {
   walk_color_packets(data, surface, COMPONENTS_6_BIT);
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "devices/display.h"
-#include "flic/flic_source.h"
 #include "flic/frame_records.h"
+#include "flic/placement.h"
 #include "flic/read_position.h"
 
 // The 6 bytes in front of every chunk, little-endian.
@@ -30,7 +30,7 @@ struct ChunkHeader {
 // Every handler reads its chunk's data from the byte after the chunk header on; the position
 // reaches to the end of the chunk when the chunk lies inside the frame body, else to the end of
 // the body, which bounds every read. Handlers are not told `size`.
-using ChunkHandler = void (*)(ReadPosition data, const FlicReader& reader,
+using ChunkHandler = void (*)(ReadPosition data, const FlicPlacement& placement,
                               const DisplaySurface& surface);
 
 // The handler of a chunk type, or null for a type that is passed over.
@@ -57,11 +57,11 @@ bool next_chunk(ChunkWalk& walk, ChunkHeader* header, ReadPosition* data);
 // all but the last, and one with nothing drawn since the one before; and when BLACK clears the
 // whole surface, the pixel chunks before such a last BLACK. Returns how many chunks were handed
 // on.
-uint32_t decode_frame_chunks(const FlicReader& reader, const FrameHeader& frame,
+uint32_t decode_frame_chunks(const FlicPlacement& placement, const FrameHeader& frame,
                              const ReadPosition& body, const DisplaySurface& surface);
 
 // Colour chunks: a count of packets, each a skip, a count (0 for 256) and that many RGB
 // triples. A packet cut short by the end of the data loads its whole triples and ends the chunk.
 void walk_color_packets(ReadPosition data, const DisplaySurface& surface, uint8_t shift);
-void decode_color_256(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface);
-void decode_color_64(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface);
+void decode_color_256(ReadPosition data, const FlicPlacement& placement, const DisplaySurface& surface);
+void decode_color_64(ReadPosition data, const FlicPlacement& placement, const DisplaySurface& surface);

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "flic/animation_slot.h"
+#include "flic/animation_slot_finder.h"
 #include "flic/chunks.h"
 
 namespace {
@@ -25,7 +25,70 @@ ResultCode fail(FlicFault& fault, ResultCode code, uint32_t frame, uint64_t offs
   return code;
 }
 
+// The memory back end: the file's bytes as they are, a record's body straight over them. What
+// the file lacks is counted, never read: a header gets zeros for it, a body only the part there.
+
+uint64_t bytes_there(const FlicSource& source, uint64_t count) {
+  const uint64_t left = source.at < source.length ? source.length - source.at : 0;
+  return std::min(count, left);
+}
+
+ResultCode read_memory(FlicSource& source, uint8_t* destination, uint32_t count, uint64_t* missing) {
+  const uint64_t present = bytes_there(source, count);
+  if (present > 0) std::memcpy(destination, source.bytes + source.at, present);
+  source.at += present;
+  *missing += count - present;
+  return RESULT_SUCCESS;
+}
+
+ResultCode take_memory_body(FlicSource& source, uint32_t bytes, FrameRecord* record) {
+  const uint64_t present = bytes_there(source, bytes);
+  if (present > 0) record->body = read_position(source.bytes + source.at, static_cast<uint32_t>(present));
+  source.at += present;
+  record->missing += bytes - present;
+  return RESULT_SUCCESS;
+}
+
+void release_memory_body(FrameRecord*) {}
+
+void seek_memory(FlicSource&, uint32_t) {}
+
+void close_memory(FlicSource&) {}
+
+constexpr FlicSourceBackEnd MEMORY = {read_memory, take_memory_body, release_memory_body, seek_memory,
+                                      close_memory};
+
+bool flic_magic_at(const uint8_t* bytes, size_t size, uint64_t offset) {
+  if (offset > size || size - offset < HEADER_MAGIC_AT + 2) return false;
+  return is_flic_magic(static_cast<uint16_t>(bytes[offset + HEADER_MAGIC_AT] |
+                                             (bytes[offset + HEADER_MAGIC_AT + 1] << 8)));
+}
+
+// 0 when the bytes begin with a flic header, else the value of a program image's slot when a
+// flic header lies there, else 0 (opening the flic then reports what is wrong).
+uint32_t flic_place(const uint8_t* bytes, size_t size) {
+  if (flic_magic_at(bytes, size, 0)) return 0;
+  const SlotSearch slot = find_animation_slot(bytes, size);
+  if (slot.found != SlotFound::ONE) return 0;
+  const uint32_t offset = slot_value(bytes, slot.offset);
+  return offset != 0 && flic_magic_at(bytes, size, offset) ? offset : 0;
+}
+
 }  // namespace
+
+ResultCode open_flic_in_memory(FlicReader& reader, const uint8_t* flic, uint64_t length, uint32_t file_offset) {
+  reader = FlicReader{};
+  reader.source.back_end = &MEMORY;
+  reader.source.bytes = flic;
+  reader.source.length = length;
+  reader.source.file_offset = file_offset;
+  return read_flic_header(reader);
+}
+
+ResultCode sniff_flic(const uint8_t* bytes, size_t size, FlicReader& reader, uint32_t* offset) {
+  *offset = flic_place(bytes, size);
+  return open_flic_in_memory(reader, bytes + *offset, size - *offset, *offset);
+}
 
 ResultCode read_file_bytes(const char* path, std::vector<uint8_t>& bytes, FlicFault& fault) {
   bytes.clear();
@@ -61,32 +124,16 @@ ResultCode read_file_bytes(const char* path, std::vector<uint8_t>& bytes, FlicFa
 
 ResultCode open_flic_file(FlicFile& file, const char* path) {
   file = FlicFile{};
-  file.reader.handle = -1;
   const ResultCode read = read_file_bytes(path, file.bytes, file.fault);
   if (read < 0) return read;
-  file.flic_offset = locate_flic(file.bytes.data(), file.bytes.size());
-  const uint8_t* flic = file.bytes.data() + file.flic_offset;
-  const uint64_t length = file.bytes.size() - file.flic_offset;
-  // A header cut short is read with zeros for its missing bytes, as the player reads it.
-  uint8_t header[FLIC_HEADER_BYTES] = {};
-  // (An empty file has no bytes to copy from, not even a null pointer's worth.)
-  if (length > 0) std::memcpy(header, flic, std::min<uint64_t>(length, FLIC_HEADER_BYTES));
-  file.stored = decode_flic_header(header);
-  if (!is_flic_magic(file.stored.magic)) return fail(file.fault, RESULT_NOT_FLIC, 0, 0);
-  if (length < FLIC_HEADER_BYTES) return fail(file.fault, RESULT_CUT_SHORT, 0, 0);
-  file.reader.header = file.stored;
-  make_fli_like_flc(file.reader.header);
-  file.reader.file_offset = file.flic_offset;
-  file.walk = start_frame_walk(flic, length, file.reader.header.frame1_offset);
+  const ResultCode sniffed = sniff_flic(file.bytes.data(), file.bytes.size(), file.reader, &file.flic_offset);
+  if (sniffed < 0) return fail(file.fault, sniffed, 0, 0);
+  file.stored = decode_flic_header(file.reader.source.bytes);
   return RESULT_SUCCESS;
 }
 
 ResultCode next_frame(FlicFile& file, FrameRecord* record) {
-  const ResultCode result = next_frame_record(file.walk, record);
-  if (result == RESULT_CUT_SHORT && readable_cut_short(*record)) {
-    pass_cut_short_record(file.walk);
-    return RESULT_SUCCESS;
-  }
+  const ResultCode result = next_frame_record(file.reader.source, record);
   if (result < 0) return fail(file.fault, result, record->number, record->offset);
   return RESULT_SUCCESS;
 }
@@ -144,7 +191,7 @@ ResultCode decode_next_frame(FlicDecoder& decoder) {
     if (present > 0) std::memcpy(decoder.cut_body.data(), position_address(record.body), present);
     body = read_position(decoder.cut_body.data(), static_cast<uint32_t>(decoder.cut_body.size()));
   }
-  decode_frame_chunks(decoder.file.reader, record.header, body, decoder.surface);
+  decode_frame_chunks(flic_placement(decoder.file.reader), record.header, body, decoder.surface);
   decoder.cut_body.clear();
   ++decoder.frames_decoded;
   return RESULT_SUCCESS;

@@ -1,8 +1,10 @@
 #pragma once
 // The tools' reader of a flic: the file read into memory whole (a bare .fli/.flc, or a program
-// image with a flic behind it), its frame records walked, and each frame decoded onto a memory
-// surface of the flic's own size that keeps its own palette. No virtual PC is involved; the
-// reader knows which frame and which offset a fault is at.
+// image with a flic behind it), read through the memory back end of the flic source by the
+// player's own header reader and record walker, and each frame decoded onto a memory surface of
+// the flic's own size that keeps its own palette. No virtual PC is involved; the reader knows
+// which frame and which offset a fault is at.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,12 +24,24 @@ struct FlicFault {
   int error_number;      // the system's reason for RESULT_OPEN_FAILED and RESULT_READ_FAILED
 };
 
+// Opens the flic that begins at `flic` (`file_offset` bytes into its file, `length` bytes to
+// the file's end) for reading from memory; the failures of read_flic_header.
+ResultCode open_flic_in_memory(FlicReader& reader, const uint8_t* flic, uint64_t length, uint32_t file_offset);
+// Whether a memory source has been read to the end of its file.
+inline bool read_to_end(const FlicSource& source) { return source.at >= source.length; }
+
+// Whether a file's bytes hold a flic, and where it begins: at 0 for a bare .fli/.flc, else at
+// the value of a program image's animation slot where a flic's magic lies there (*offset, also
+// when the header is then refused). `reader` gets the flic opened in memory by the player's own
+// header reader: 0, RESULT_NOT_FLIC, or RESULT_CUT_SHORT for a header that the file cuts off.
+// The one answer that play, pack, info and frames take.
+ResultCode sniff_flic(const uint8_t* bytes, size_t size, FlicReader& reader, uint32_t* offset);
+
 struct FlicFile {
   std::vector<uint8_t> bytes;  // the whole file
   uint32_t flic_offset;        // where the flic begins in it
   FlicHeader stored;           // the header as the file has it (an FLI speed in jiffies)
-  FlicReader reader;           // the header as the player takes it; no DOS file behind it
-  FrameWalk walk;              // the next frame record
+  FlicReader reader;           // the header as the player takes it, and the place of the next record
   FlicFault fault;
 };
 
@@ -41,8 +55,9 @@ ResultCode read_file_bytes(const char* path, std::vector<uint8_t>& bytes, FlicFa
 ResultCode open_flic_file(FlicFile& file, const char* path);
 // The next frame record. On a failure the fault names the record. A record that the end of the
 // file cuts short after its magic is taken as the player takes it: RESULT_SUCCESS with
-// record->missing bytes to be read as zeros, and the walk ends behind it.
+// record->missing bytes to be read as zeros, and the file is read to its end behind it.
 ResultCode next_frame(FlicFile& file, FrameRecord* record);
+inline bool flic_file_at_end(const FlicFile& file) { return read_to_end(file.reader.source); }
 // What went wrong, without full stop: for a fault in a frame "frame 3 at offset 5000: ...".
 std::string flic_fault_text(const FlicFault& fault);
 

@@ -1,10 +1,11 @@
 #pragma once
-// A flic's header and an open flic for the player: the checked header, the DOS file it is read
-// from, and where on the surface it is drawn.
+// A flic's header and an open flic: the checked header, the source it is read from (a DOS file
+// for the player, memory for the tools), and where on the surface it is drawn.
 #include <cstddef>
 #include <cstdint>
 
 #include "devices/display.h"
+#include "flic/placement.h"
 #include "base/result_code.h"
 
 // The 128-byte header at the start of a flic file, little-endian, as far as the player uses it.
@@ -64,13 +65,51 @@ inline bool is_flic_magic(uint16_t magic) { return magic == FLI_MAGIC || magic =
 // afterwards both kinds look alike. An FLC header is left as it is.
 void make_fli_like_flc(FlicHeader& header);
 
-struct FlicReader {
-  FlicHeader header;     // speed in milliseconds and frame1_offset set for both kinds
-  int16_t handle;        // the DOS file; -1 for a flic that the tools hold in memory
-  int16_t origin_x;      // surface column of the flic's column 0
-  int16_t origin_y;      // surface row of the flic's row 0
-  uint32_t file_offset;  // where the flic begins in its file; every seek is counted from here
+struct FrameRecord;
+struct FlicSource;
+
+// What a flic is read from: a DOS file (the program) or the file's bytes in memory (the tools).
+// The header reader and the frame-record walker read through these, so each is written once
+// whichever lies behind them. The place to read from is the source's, below; a read or a
+// body moves it on, to no further than the end of the file where the back end knows the end.
+struct FlicSourceBackEnd {
+  // One request of `count` bytes (a header's, which one DOS read takes) into `destination`.
+  // Bytes past the end of the file are not written; a back end that knows where the file ends
+  // adds their number to *missing.
+  ResultCode (*read)(FlicSource& source, uint8_t* destination, uint32_t count, uint64_t* missing);
+  // The body of `bytes` behind a frame record's header, as record->body.
+  ResultCode (*take_body)(FlicSource& source, uint32_t bytes, FrameRecord* record);
+  // Gives back what take_body holds.
+  void (*release_body)(FrameRecord* record);
+  // Moves to `offset` from the flic's first byte.
+  void (*seek)(FlicSource& source, uint32_t offset);
+  void (*close)(FlicSource& source);
 };
+
+struct FlicSource {
+  const FlicSourceBackEnd* back_end;  // null while nothing is open
+  int16_t handle;                     // the DOS file, for the DOS back end
+  const uint8_t* bytes;               // the flic's first byte, for the memory back end
+  uint64_t length;                    // bytes from there to the end of the file, likewise
+  uint32_t file_offset;               // where the flic begins in its file
+  uint64_t at;                        // the next byte to read, from the flic's first byte
+  uint32_t record_number;             // of the next frame record read: 1 for frame 1
+};
+
+// One read through the back end.
+ResultCode read_from_source(FlicSource& source, uint8_t* destination, uint32_t count, uint64_t* missing);
+
+struct FlicReader {
+  FlicHeader header;  // speed in milliseconds and frame1_offset set for both kinds
+  FlicSource source;
+  int16_t origin_x;   // surface column of the flic's column 0
+  int16_t origin_y;   // surface row of the flic's row 0
+};
+
+// Reads and checks the header at the start of the source's flic and leaves the source at frame
+// 1. 0, RESULT_NOT_FLIC, RESULT_READ_FAILED, or RESULT_CUT_SHORT for a header that the end of
+// the file cuts off (where the back end knows it); after a failure the source is closed.
+ResultCode read_flic_header(FlicReader& reader);
 
 // Opens the animation stored behind the program's own executable image at `path`.
 // 0, RESULT_NOT_FLIC, RESULT_OPEN_FAILED or RESULT_READ_FAILED; after a failure nothing is open.
@@ -80,6 +119,10 @@ ResultCode open_flic_source_at(FlicReader* reader, const char* path, uint32_t fi
 void close_flic_source(FlicReader& reader);
 // Places the flic in the middle of the surface; negative origins when it is larger.
 void center_flic_on_surface(FlicReader& reader, const DisplaySurface& surface);
+// Where the open flic is drawn, for the chunk decoders.
+inline FlicPlacement flic_placement(const FlicReader& reader) {
+  return FlicPlacement{reader.header.width, reader.header.height, reader.origin_x, reader.origin_y};
+}
 
-// Moves the file to `offset` counted from the start of the flic; the result is not looked at.
-void seek_in_flic(const FlicReader& reader, uint32_t offset);
+// Moves the source to `offset` counted from the start of the flic; the result is not looked at.
+void seek_in_flic(FlicReader& reader, uint32_t offset);

@@ -1,8 +1,6 @@
 #pragma once
 // Frame records: the 16-byte header in front of every frame's chunks, the one rule for how far
-// a record reaches, and the two readers of records one after the other. The player reads them
-// through DOS and takes the missing tail of a record that the file cuts short as zeros; the
-// tools walk a flic held in memory, where a record cut short is a fault of the file.
+// a record reaches, and the one walker that reads them one after the other from a flic source.
 #include <cstddef>
 #include <cstdint>
 
@@ -42,44 +40,24 @@ inline uint32_t frame_body_bytes(const FrameHeader& header) {
   return static_cast<uint32_t>(header.size) - FRAME_HEADER_BYTES;
 }
 
-// The player's reader. Reads the next frame record at the file's position: its header into
-// *header and, when the record has a body, the body into a new block (*block stays empty
-// otherwise). The caller frees the block. 0, RESULT_BAD_FRAME, RESULT_NO_MEMORY or
-// RESULT_READ_FAILED; on a failure no block is held. A body cut short by the end of the file
-// reads as zeros.
-ResultCode read_frame_record(const FlicReader& reader, FrameHeader* header, HugeBlock* block,
-                             uint32_t* body_bytes);
-
-// The tools' reader: the records of a flic that lies whole in memory, from frame 1 on.
-struct FrameWalk {
-  const uint8_t* flic;  // the flic's first byte (its header)
-  uint64_t length;      // bytes from there to the end of the file
-  uint64_t at;          // the next record, counted from the flic's first byte
-  uint32_t number;      // the next record's number: 1 for frame 1
-};
-
+// A frame record as the walker gives it.
 struct FrameRecord {
   FrameHeader header;
   uint64_t offset;    // from the flic's first byte
-  uint32_t number;
-  ReadPosition body;  // straight over the file's bytes; the part that is there when cut short
-  uint64_t missing;   // the record's bytes (header and body) past the end of the file; 0 when whole
+  uint32_t number;    // 1 for frame 1, counted from the header's frame 1 on
+  ReadPosition body;  // the body, or of a body that the file cuts short the part that is there
+  uint64_t missing;   // the record's bytes (header and body) past the end of the file, where the
+                      // source knows where the file ends; they read as zeros
+  HugeBlock block;    // what holds the body read from a DOS file
 };
 
-FrameWalk start_frame_walk(const uint8_t* flic, uint64_t length, uint32_t frame1_offset);
-inline bool frame_walk_at_end(const FrameWalk& walk) { return walk.at >= walk.length; }
-
-// The record at the walk's place, and the walk moved past it. RESULT_BAD_FRAME for a record
-// without the frame magic, RESULT_CUT_SHORT for one whose header or body runs past the end of
-// the file; after a failure `record` holds what could be read (offset, number, header, the
-// body that is there, how much is missing) and the walk stays where it was, naming the faulty
-// record.
-ResultCode next_frame_record(FrameWalk& walk, FrameRecord* record);
-
-// Whether a record that next_frame_record found cut short is one the player still reads: its
-// magic is in the file, so the player takes the missing bytes as zeros.
-inline bool readable_cut_short(const FrameRecord& record) {
-  return record.missing > 0 && record.header.magic == FRAME_MAGIC;
-}
-// Moves the walk past a record that next_frame_record found cut short: to the end of the file.
-void pass_cut_short_record(FrameWalk& walk);
+// The one walker of frame records, over either back end of the source: the record at the
+// source's place, its header read into a cleared record and its body taken when it has one, and
+// the source moved past it. A record without the frame magic is RESULT_BAD_FRAME, or
+// RESULT_CUT_SHORT where the source knows that the file ends inside its header; the DOS file
+// adds RESULT_READ_FAILED and RESULT_NO_MEMORY. A record that the file cuts short behind its
+// magic is read as the player reads it, with zeros for what is missing. After a failure the
+// record names the faulty one (offset, number, the header as read) and holds no body.
+ResultCode next_frame_record(FlicSource& source, FrameRecord* record);
+// Gives back what holds the record's body; a record without one is left alone.
+void release_frame_record(const FlicSource& source, FrameRecord* record);

@@ -6,14 +6,14 @@
 #include <cstdint>
 
 #include "devices/display.h"
-#include "flic/flic_source.h"
+#include "flic/placement.h"
 #include "flic/read_position.h"
 
-void decode_black(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface);
-void decode_byte_run(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface);
-void decode_delta_fli(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface);
-void decode_delta_flc(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface);
-void decode_literal(ReadPosition data, const FlicReader& reader, const DisplaySurface& surface);
+void decode_black(ReadPosition data, const FlicPlacement& placement, const DisplaySurface& surface);
+void decode_byte_run(ReadPosition data, const FlicPlacement& placement, const DisplaySurface& surface);
+void decode_delta_fli(ReadPosition data, const FlicPlacement& placement, const DisplaySurface& surface);
+void decode_delta_flc(ReadPosition data, const FlicPlacement& placement, const DisplaySurface& surface);
+void decode_literal(ReadPosition data, const FlicPlacement& placement, const DisplaySurface& surface);
 
 // Literal runs drawn straight out of the data: draws `count` bytes from the position as a span
 // at (x, y) and steps over them. Only the bytes that the data still holds are drawn; a run cut

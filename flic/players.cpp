@@ -1,6 +1,5 @@
 #include "flic/players.h"
 
-#include "devices/files.h"
 #include "flic/chunks.h"
 #include "flic/frame_records.h"
 #include "platform/trace.h"
@@ -28,14 +27,12 @@ ResultCode wait_for_deadline(uint32_t deadline, PlaybackDevices& devices) {
   }
 }
 
-ResultCode load_next_frame(const FlicReader& reader, const DisplaySurface& display) {
-  FrameHeader header{};
-  HugeBlock block{};
-  uint32_t body_bytes = 0;
-  const ResultCode result = read_frame_record(reader, &header, &block, &body_bytes);
-  if (result < 0 || block.base == nullptr) return result;
-  decode_frame_chunks(reader, header, read_position(block.data, body_bytes), display);
-  free_huge(&block);
+ResultCode load_next_frame(FlicReader& reader, const DisplaySurface& display) {
+  FrameRecord record{};
+  const ResultCode result = next_frame_record(reader.source, &record);
+  if (result < 0) return result;
+  if (record.body.length > 0) decode_frame_chunks(flic_placement(reader), record.header, record.body, display);
+  release_frame_record(reader.source, &record);
   return RESULT_SUCCESS;
 }
 
@@ -56,7 +53,8 @@ ResultCode play_flic_once(FlicReader& reader, PlaybackDevices& devices) {
 ResultCode find_frame2_offset(FlicReader& reader) {
   seek_in_flic(reader, reader.header.frame1_offset);
   uint8_t bytes[FRAME_HEADER_BYTES] = {};
-  const ResultCode result = read_bytes(reader.handle, bytes, FRAME_HEADER_BYTES);
+  uint64_t missing = 0;
+  const ResultCode result = read_from_source(reader.source, bytes, FRAME_HEADER_BYTES, &missing);
   if (result < 0) return result;
   const FrameHeader frame1 = decode_frame_header(bytes);
   reader.header.frame2_offset = reader.header.frame1_offset + static_cast<uint32_t>(frame1.size);

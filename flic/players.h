@@ -24,8 +24,8 @@ bool deadline_passed(const FrameClock& clock, uint32_t deadline, uint32_t now);
 // (the key is taken out of the buffer). A waiting key wins even over a deadline long past.
 ResultCode wait_for_deadline(uint32_t deadline, PlaybackDevices& devices);
 
-// Reads the next frame record at the file's position and draws its chunks onto the display.
-ResultCode load_next_frame(const FlicReader& reader, const DisplaySurface& display);
+// Reads the next frame record at the source's place and draws its chunks onto the display.
+ResultCode load_next_frame(FlicReader& reader, const DisplaySurface& display);
 
 // Frames 1 to `frames` once, from where the file stands (frame 1 after opening). Each frame gets
 // its full interval after it is drawn. 0, RESULT_KEY_PRESSED, or the first failure.

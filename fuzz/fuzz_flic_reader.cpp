@@ -58,7 +58,7 @@ Walked walk_as_info(const char* path) {
   walked.pixels = int64_t{file.reader.header.width} * file.reader.header.height;
   if (file.flic_offset > file.bytes.size()) fail("a flic found past the end of the file");
   uint64_t last_offset = 0;
-  while (!frame_walk_at_end(file.walk)) {
+  while (!flic_file_at_end(file)) {
     FrameRecord record{};
     const ResultCode result = next_frame(file, &record);
     check_inside(file, record.body, "a frame body outside the file");
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   uint32_t decoded = 0;
   bool cut = false;
-  while (result >= 0 && !frame_walk_at_end(decoder.file.walk)) {
+  while (result >= 0 && !flic_file_at_end(decoder.file)) {
     if (decoded == DECODED_FRAMES_MAX) {
       cut = true;
       break;

@@ -8,7 +8,7 @@
 
 #include "devices/display.h"
 #include "flic/chunks.h"
-#include "flic/flic_source.h"
+#include "flic/placement.h"
 #include "flic/frame_records.h"
 #include "flic/read_position.h"
 #include "platform/machine.h"
@@ -42,11 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       static_cast<int16_t>(1 + static_cast<uint16_t>(word_at(data, 0)) % 320);
   const auto surface_height =
       static_cast<int16_t>(1 + static_cast<uint16_t>(word_at(data, 2)) % 200);
-  FlicReader reader{};
-  reader.header.width = word_at(data, 4);
-  reader.header.height = word_at(data, 6);
-  reader.origin_x = word_at(data, 8);
-  reader.origin_y = word_at(data, 10);
+  const FlicPlacement placement{word_at(data, 4), word_at(data, 6), word_at(data, 8), word_at(data, 10)};
   FrameHeader frame{};
   frame.magic = FRAME_MAGIC;
   frame.chunks = static_cast<uint16_t>(word_at(data, 12));
@@ -59,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(picture, 0, pixels);
   const DisplaySurface surface = memory_surface(picture, surface_width, surface_height);
 
-  decode_frame_chunks(reader, frame, read_position(body, static_cast<uint32_t>(body_size)),
+  decode_frame_chunks(placement, frame, read_position(body, static_cast<uint32_t>(body_size)),
                       surface);
 
   delete[] picture;

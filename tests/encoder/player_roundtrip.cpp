@@ -2,11 +2,10 @@
 // palette read back from the virtual PC's DAC: each frame must come back exactly.
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "devices/display.h"
 #include "flic/chunks.h"
-#include "flic/flic_source.h"
+#include "flic/placement.h"
 #include "flic/frame_records.h"
 #include "flic/read_position.h"
 #include "tests/encoder/model_player.h"
@@ -26,10 +25,7 @@ PlayerRun play_through_decoder(const std::vector<uint8_t>& bytes, int width, int
   ParsedFlic flic;
   std::string why;
   EXPECT_TRUE(parse_flic(bytes, flic, why)) << why;
-  FlicReader reader;
-  std::memset(&reader, 0, sizeof reader);
-  reader.header.width = static_cast<int16_t>(width);
-  reader.header.height = static_cast<int16_t>(height);
+  const FlicPlacement placement{static_cast<int16_t>(width), static_cast<int16_t>(height), 0, 0};
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   DisplaySurface surface =
       memory_surface(pixels.data(), static_cast<int16_t>(width), static_cast<int16_t>(height));
@@ -38,7 +34,7 @@ PlayerRun play_through_decoder(const std::vector<uint8_t>& bytes, int width, int
     FrameHeader header = decode_frame_header(bytes.data() + record.at);
     ReadPosition body = read_position(bytes.data() + record.at + FRAME_HEADER_BYTES,
                                       record.size - FRAME_HEADER_BYTES);
-    decode_frame_chunks(reader, header, body, surface);
+    decode_frame_chunks(placement, header, body, surface);
     run.pictures.push_back(pixels);
     run.palettes.emplace_back(machine->dac.rgb, machine->dac.rgb + 768);
   }

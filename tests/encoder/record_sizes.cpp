@@ -1,7 +1,8 @@
-// One rule for how far a frame record reaches, held by every reader of records: the player, the
-// tools' reader behind `flictool info` and `flictool frames`, and the packer. A size up to the
-// header's own 16 bytes (negative ones too) is an empty record; the missing tail of a record that
-// the file cuts short is read as zeros by the player, info and frames, and refused by the packer.
+// One rule for how far a frame record reaches, and what the tools on the one walker of records
+// make of it: `flictool info` and `flictool frames`, and the packer. A size up to the header's
+// own 16 bytes (negative ones too) is an empty record; the missing tail of a record that the file
+// cuts short is read as zeros by the player, info and frames, and refused by the packer. (The
+// walker itself, through a DOS file and from memory, is tested in tests/flic.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,8 +11,6 @@
 
 #include "flic/animation_slot.h"
 #include "flic/flic_file.h"
-#include "flic/frame_records.h"
-#include "flic/players.h"
 #include "tests/flic/flic_fixture.h"
 #include "tools/pack/pack_executable.h"
 
@@ -40,48 +39,6 @@ Bytes flic_with_first_record(const SizeCase& c) {
 }
 
 class RecordSize : public ::testing::TestWithParam<SizeCase> {};
-
-TEST_P(RecordSize, ThePlayerReadsTheRecordAsFarAsTheRuleSays) {
-  const SizeCase& c = GetParam();
-  ScopedTestMachine m;
-  TempFlic file(flic_with_first_record(c));
-  FlicReader reader{};
-  ASSERT_EQ(open_flic_source_at(&reader, file.path.c_str(), 0), RESULT_SUCCESS);
-  FrameHeader header{};
-  HugeBlock block{};
-  uint32_t body = 0;
-  EXPECT_EQ(read_frame_record(reader, &header, &block, &body), RESULT_SUCCESS) << "zeros for a cut tail";
-  EXPECT_EQ(body, c.body);
-  EXPECT_EQ(frame_body_bytes(header), c.body);
-  free_huge(&block);
-  if (!c.cut_short) {
-    uint8_t pixels[16] = {};
-    uint8_t palette[768] = {};
-    EXPECT_EQ(load_next_frame(reader, memory_surface(pixels, 8, 2, palette)), RESULT_SUCCESS);
-    EXPECT_EQ(pixels[3], 3) << "frame 2 is read from where frame 1 ends";
-  }
-  close_flic_source(reader);
-}
-
-TEST_P(RecordSize, TheToolsReaderWalksTheSameRecords) {
-  const SizeCase& c = GetParam();
-  const Bytes bytes = flic_with_first_record(c);
-  FrameWalk walk = start_frame_walk(bytes.data(), bytes.size(), 128);
-  FrameRecord record{};
-  if (c.cut_short) {
-    EXPECT_EQ(next_frame_record(walk, &record), RESULT_CUT_SHORT);
-    EXPECT_EQ(record.number, 1u);
-    EXPECT_EQ(record.offset, 128u);
-    EXPECT_EQ(walk.at, 128u) << "the walk stays at the faulty record";
-    return;
-  }
-  ASSERT_EQ(next_frame_record(walk, &record), RESULT_SUCCESS);
-  EXPECT_EQ(record.body.length, c.body);
-  EXPECT_EQ(walk.at, 128u + 16u + c.body);
-  ASSERT_EQ(next_frame_record(walk, &record), RESULT_SUCCESS);
-  EXPECT_EQ(record.number, 2u);
-  EXPECT_EQ(record.offset, 128u + 16u + c.body);
-}
 
 TEST_P(RecordSize, FramesDecodesTheSameRecords) {
   const SizeCase& c = GetParam();

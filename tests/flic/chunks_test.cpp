@@ -19,8 +19,8 @@ FrameHeader frame_with(uint16_t chunks) {
   return frame;
 }
 
-void decode(const Bytes& body, uint16_t chunks, const FlicReader& reader, const DisplaySurface& s) {
-  decode_frame_chunks(reader, frame_with(chunks), read_position(body.data(), static_cast<uint32_t>(body.size())),
+void decode(const Bytes& body, uint16_t chunks, const FlicPlacement& placement, const DisplaySurface& s) {
+  decode_frame_chunks(placement, frame_with(chunks), read_position(body.data(), static_cast<uint32_t>(body.size())),
                       s);
 }
 
@@ -53,7 +53,7 @@ TEST_P(ColorPackets, LoadTheNamedEntriesAndNoOthers) {
   fill_dac(*m, 0x3E);
   GuardedSurface g(8, 8);
   const Bytes body = chunk(c.type, color_data(c.packets));
-  decode(body, 1, reader_for(8, 8, 0, 0), g.surface);
+  decode(body, 1, placement_for(8, 8, 0, 0), g.surface);
   std::vector<bool> named(256, false);
   for (const auto& [entry, rgb] : c.entries) {
     named[static_cast<size_t>(entry)] = true;
@@ -94,7 +94,7 @@ TEST(ColorPackets, CountZeroLoadsAll256EntriesFromEntryZero) {
   fill_dac(*m, 0x3E);
   const Bytes rgb = triples_for(0, 256, 5);
   GuardedSurface g(4, 4);
-  decode(chunk(CHUNK_COLOR_64, full_palette_data(rgb)), 1, reader_for(4, 4, 0, 0), g.surface);
+  decode(chunk(CHUNK_COLOR_64, full_palette_data(rgb)), 1, placement_for(4, 4, 0, 0), g.surface);
   for (size_t i = 0; i < 768; ++i) ASSERT_EQ(m->dac.rgb[i], rgb[i]) << "component " << i;
 }
 
@@ -105,7 +105,7 @@ TEST(ColorPackets, PacketCountAbove32767WritesNothing) {
   put_u16(data, 0x8001);
   put_bytes(data, {0, 1, 1, 2, 3});
   GuardedSurface g(4, 4);
-  decode(chunk(CHUNK_COLOR_64, data), 1, reader_for(4, 4, 0, 0), g.surface);
+  decode(chunk(CHUNK_COLOR_64, data), 1, placement_for(4, 4, 0, 0), g.surface);
   for (uint8_t v : m->dac.rgb) ASSERT_EQ(v, 0x3E);
 }
 
@@ -114,7 +114,7 @@ TEST(ChunkWalk, FrameWithoutChunksChangesNothing) {
   fill_dac(*m, 0x3E);
   GuardedSurface g(4, 4);
   // The body holds a chunk, but the count says there is none.
-  decode(chunk(CHUNK_BLACK, {}), 0, reader_for(4, 4, 0, 0), g.surface);
+  decode(chunk(CHUNK_BLACK, {}), 0, placement_for(4, 4, 0, 0), g.surface);
   EXPECT_TRUE(g.changed().empty());
   for (uint8_t v : m->dac.rgb) ASSERT_EQ(v, 0x3E);
 }
@@ -122,7 +122,7 @@ TEST(ChunkWalk, FrameWithoutChunksChangesNothing) {
 TEST(ChunkWalk, ChunkCountAbove32767DecodesNothing) {
   ScopedTestMachine m;
   GuardedSurface g(4, 4);
-  decode(chunk(CHUNK_BLACK, {}), 0x8000, reader_for(4, 4, 0, 0), g.surface);
+  decode(chunk(CHUNK_BLACK, {}), 0x8000, placement_for(4, 4, 0, 0), g.surface);
   EXPECT_TRUE(g.changed().empty());
 }
 
@@ -136,7 +136,7 @@ TEST_P(UnknownChunkType, IsPassedOverByItsSize) {
   const Bytes skipped = chunk(GetParam(), concat({color_data({{0, 2, {1, 2, 3, 4, 5, 6}}}),
                                                   Bytes(16, 0x01)}));
   const Bytes body = concat({skipped, chunk(CHUNK_COLOR_64, color_data({{7, 1, {9, 8, 7}}}))});
-  decode(body, 2, reader_for(4, 2, 0, 0), g.surface);
+  decode(body, 2, placement_for(4, 2, 0, 0), g.surface);
   EXPECT_TRUE(g.changed().empty());
   EXPECT_EQ(m->dac.rgb[0], 0x3E);
   EXPECT_EQ(m->dac.rgb[7 * 3 + 0], 9);
@@ -155,7 +155,7 @@ TEST(ChunkWalk, NextChunkIsFoundBySizeNotByWhatTheHandlerRead) {
   const Bytes byte_run = concat({{0, 4, 3}, Bytes(5, 0x44)});
   const Bytes body = concat({chunk(CHUNK_BYTE_RUN, byte_run), chunk(CHUNK_COLOR_64, color_data({})),
                              chunk(CHUNK_DELTA_FLI, {0, 0, 1, 0, 1, 2, 1, 9})});
-  decode(body, 3, reader_for(4, 1, 0, 0), g.surface);
+  decode(body, 3, placement_for(4, 1, 0, 0), g.surface);
   EXPECT_EQ(g.changed(), row_of(0, 0, {3, 3, 9, 3}));
 }
 
@@ -165,7 +165,7 @@ TEST(ChunkWalk, AChunkReadsNoFurtherThanItsOwnSize) {
   // A LITERAL chunk that holds only 2 of its 4 pixels, then a chunk whose bytes it must not take
   // for the rest of its row: the row stops after the two it has.
   const Bytes body = concat({chunk(CHUNK_LITERAL, {5, 6}), chunk(CHUNK_DELTA_FLI, {0, 0, 1, 0, 1, 3, 1, 9})});
-  decode(body, 2, reader_for(4, 1, 0, 0), g.surface);
+  decode(body, 2, placement_for(4, 1, 0, 0), g.surface);
   EXPECT_EQ(g.changed(), join({row_of(0, 0, {5, 6}), row_of(3, 0, {9})}));
 }
 
@@ -174,7 +174,7 @@ TEST(ChunkWalk, ChunksTakeEffectInFileOrder) {
   GuardedSurface g(2, 1);
   const Bytes body = concat({chunk(CHUNK_LITERAL, {5, 6}), chunk(CHUNK_BLACK, {}),
                              chunk(CHUNK_DELTA_FLI, {0, 0, 1, 0, 1, 1, 1, 7})});
-  decode(body, 3, reader_for(2, 1, 0, 0), g.surface);
+  decode(body, 3, placement_for(2, 1, 0, 0), g.surface);
   EXPECT_EQ(g.changed(), row_of(0, 0, {0, 7}));
 }
 
@@ -188,7 +188,7 @@ TEST(ChunkWalk, LastChunkWhoseSizeRunsPastTheFrameStillDecodes) {
   const Bytes body = concat({chunk(CHUNK_COLOR_64, full_palette_data(rgb)),
                              chunk_sized(778, CHUNK_BLACK, {})});
   ASSERT_EQ(body.size(), 784u);
-  decode(body, 2, reader_for(4, 2, 1, 1), g.surface);
+  decode(body, 2, placement_for(4, 2, 1, 1), g.surface);
   for (size_t i = 0; i < 768; ++i) ASSERT_EQ(m->dac.rgb[i], rgb[i]);
   EXPECT_EQ(g.changed(), join({row_of(1, 1, {0, 0, 0, 0}), row_of(1, 2, {0, 0, 0, 0})}));
 }
@@ -202,10 +202,10 @@ TEST(ChunkWalk, SizeZeroHandlesTheChunkOnceAndEndsTheWalk) {
   const Bytes once = chunk(CHUNK_COLOR_64, colours);
   const Bytes body = concat({chunk_sized(0, CHUNK_COLOR_64, colours), chunk(CHUNK_BLACK, {})});
   MachineTime start = machine_now(*m);
-  decode(once, 1, reader_for(4, 1, 0, 0), g.surface);
+  decode(once, 1, placement_for(4, 1, 0, 0), g.surface);
   const MachineTime cost_once = machine_now(*m) - start;
   start = machine_now(*m);
-  decode(body, 30000, reader_for(4, 1, 0, 0), g.surface);
+  decode(body, 30000, placement_for(4, 1, 0, 0), g.surface);
   const MachineTime cost_walk = machine_now(*m) - start;
   EXPECT_GE(cost_once, 1024u) << "256 entries of four port writes";
   EXPECT_LT(cost_walk, 2 * cost_once);
@@ -217,7 +217,7 @@ TEST(ChunkWalk, SizeSmallerThanTheHeaderEndsTheWalkAfterItsChunk) {
   ScopedTestMachine m;
   GuardedSurface g(2, 1);
   const Bytes body = concat({chunk_sized(3, CHUNK_LITERAL, {4, 5}), chunk(CHUNK_BLACK, {})});
-  decode(body, 2, reader_for(2, 1, 0, 0), g.surface);
+  decode(body, 2, placement_for(2, 1, 0, 0), g.surface);
   EXPECT_EQ(g.changed(), row_of(0, 0, {4, 5}));
 }
 
@@ -225,7 +225,7 @@ TEST(ChunkWalk, ChunkHeaderCutOffByTheBodyEndsTheWalk) {
   ScopedTestMachine m;
   GuardedSurface g(2, 1);
   const Bytes body = concat({chunk(CHUNK_LITERAL, {4, 5}), {9, 0, 0, 0, CHUNK_BLACK}});
-  decode(body, 2, reader_for(2, 1, 0, 0), g.surface);
+  decode(body, 2, placement_for(2, 1, 0, 0), g.surface);
   EXPECT_EQ(g.changed(), row_of(0, 0, {4, 5}));
 }
 
@@ -233,7 +233,7 @@ TEST(ChunkWalk, ChunkCountSmallerThanTheChunksStopsAtTheCount) {
   ScopedTestMachine m;
   GuardedSurface g(2, 1);
   const Bytes body = concat({chunk(CHUNK_LITERAL, {4, 5}), chunk(CHUNK_BLACK, {})});
-  decode(body, 1, reader_for(2, 1, 0, 0), g.surface);
+  decode(body, 1, placement_for(2, 1, 0, 0), g.surface);
   EXPECT_EQ(g.changed(), row_of(0, 0, {4, 5}));
 }
 
@@ -269,7 +269,7 @@ TEST_P(RepeatedClears, DrawOnlyWhatCanShow) {
   const ClearCase& c = GetParam();
   const Bytes body = concat(c.chunks);
   const auto count = static_cast<uint16_t>(c.chunks.size());
-  const FlicReader reader = c.covering ? reader_for(6, 2, 0, 0) : reader_for(4, 2, 1, 0);
+  const FlicPlacement placement = c.covering ? placement_for(6, 2, 0, 0) : placement_for(4, 2, 1, 0);
   ScopedTestMachine m;
   uint8_t every_palette[768] = {};
   uint8_t palette[768] = {};
@@ -280,13 +280,13 @@ TEST_P(RepeatedClears, DrawOnlyWhatCanShow) {
   ChunkHeader header{};
   ReadPosition data{};
   while (next_chunk(walk, &header, &data)) {
-    if (chunk_handler(header.type) != nullptr) chunk_handler(header.type)(data, reader, every.surface);
+    if (chunk_handler(header.type) != nullptr) chunk_handler(header.type)(data, placement, every.surface);
   }
   if (!c.own_palette) std::copy(std::begin(m->dac.rgb), std::end(m->dac.rgb), every_palette);
   fill_dac(*m, 0);
   GuardedSurface g(6, 2);
   if (c.own_palette) g.surface.palette = palette;
-  EXPECT_EQ(decode_frame_chunks(reader, frame_with(count), read_position(body.data(), static_cast<uint32_t>(body.size())),
+  EXPECT_EQ(decode_frame_chunks(placement, frame_with(count), read_position(body.data(), static_cast<uint32_t>(body.size())),
                                 g.surface),
             c.handed_on);
   if (!c.own_palette) std::copy(std::begin(m->dac.rgb), std::end(m->dac.rgb), palette);
@@ -362,7 +362,7 @@ TEST(ClearsOnTheVga, ARetraceBetweenTheChunksSeesTheSamePictures) {
   const std::vector<Bytes> chunks = taken_in_turn({BLACK, LITERAL, all_colours, DELTA, BLACK, DELTA}, 40);
   const Bytes body = concat(chunks);
   const auto count = static_cast<uint16_t>(chunks.size());
-  const FlicReader reader = reader_for(6, 2, 0, 0);
+  const FlicPlacement placement = placement_for(6, 2, 0, 0);
   std::vector<std::vector<Pixel>> seen[2];
   for (int decoder = 0; decoder < 2; ++decoder) {
     ScopedTestMachine m;
@@ -375,9 +375,9 @@ TEST(ClearsOnTheVga, ARetraceBetweenTheChunksSeesTheSamePictures) {
       ChunkWalk walk = start_chunk_walk(at, count);
       ChunkHeader header{};
       ReadPosition data{};
-      while (next_chunk(walk, &header, &data)) chunk_handler(header.type)(data, reader, g.surface);
+      while (next_chunk(walk, &header, &data)) chunk_handler(header.type)(data, placement, g.surface);
     } else {
-      decode_frame_chunks(reader, frame_with(count), at, g.surface);
+      decode_frame_chunks(placement, frame_with(count), at, g.surface);
     }
     m->frontend.on_retrace = nullptr;
     g_pictures = nullptr;

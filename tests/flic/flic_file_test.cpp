@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "flic/animation_slot.h"
+#include "flic/animation_slot_finder.h"
 #include "flic/flic_file.h"
 #include "flic/players.h"
 #include "tests/flic/flic_fixture.h"
@@ -184,7 +184,13 @@ Bytes slot(uint32_t value) {
   return out;
 }
 
-uint32_t located(const Bytes& bytes) { return locate_flic(bytes.data(), bytes.size()); }
+// Where the sniff finds the flic, whether or not its header is then whole.
+uint32_t located(const Bytes& bytes) {
+  FlicReader reader{};
+  uint32_t offset = 0;
+  sniff_flic(bytes.data(), bytes.size(), reader, &offset);
+  return offset;
+}
 
 TEST(LocateFlic, BareFlicBeginsAtZero) {
   FlicHeaderFields fields;
@@ -230,6 +236,53 @@ TEST(LocateFlic, NeitherGivesZero) {
   EXPECT_EQ(located(nothing), 0u);
   EXPECT_EQ(located(Bytes{}), 0u);
 }
+
+// The one sniff: where a file's flic begins, and whether its header is one the player takes.
+struct SniffCase {
+  const char* name;
+  Bytes (*bytes)();
+  ResultCode verdict;
+  bool packed;  // the flic lies behind a program image, at the end of the file
+};
+
+class Sniff : public ::testing::TestWithParam<SniffCase> {};
+
+TEST_P(Sniff, SaysWhereTheFlicBeginsAndWhetherThePlayerTakesIt) {
+  const SniffCase& c = GetParam();
+  const Bytes bytes = c.bytes();
+  FlicReader reader{};
+  uint32_t offset = 99;
+  EXPECT_EQ(sniff_flic(bytes.data(), bytes.size(), reader, &offset), c.verdict);
+  const uint32_t flic_at = c.packed ? static_cast<uint32_t>(bytes.size() - 128 - 16) : 0;
+  EXPECT_EQ(offset, flic_at);
+  if (c.verdict < 0) return;
+  EXPECT_EQ(reader.source.file_offset, flic_at);
+  EXPECT_EQ(reader.header.frames, 1);
+  EXPECT_EQ(reader.header.speed, 100u) << "an FLI's 7 jiffies, as the player takes them";
+  EXPECT_EQ(reader.source.at, 128u) << "at frame 1";
+}
+
+Bytes one_frame_flic() {
+  FlicHeaderFields fields;
+  fields.frames = 1;
+  fields.speed = 7;
+  return flic_file(fields, {empty_frame()});
+}
+Bytes cut_flic_header() {
+  Bytes bytes = one_frame_flic();
+  bytes.resize(100);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Sniff,
+    ::testing::Values(SniffCase{"bare_flic", one_frame_flic, RESULT_SUCCESS, false},
+                      SniffCase{"behind_a_program_image", [] { return packed_image(one_frame_flic()); },
+                                RESULT_SUCCESS, true},
+                      SniffCase{"header_cut_short", cut_flic_header, RESULT_CUT_SHORT, false},
+                      SniffCase{"no_flic", [] { return Bytes(400, 0x55); }, RESULT_NOT_FLIC, false},
+                      SniffCase{"nothing", [] { return Bytes{}; }, RESULT_NOT_FLIC, false}),
+    [](const ::testing::TestParamInfo<SniffCase>& info) { return std::string(info.param.name); });
 
 TEST(FlicFile, OpensTheFlicBehindAPackedImage) {
   FlicHeaderFields fields;

@@ -36,8 +36,8 @@ uint32_t next_dword(int16_t handle) {
 bool all_zero(const FlicReader& r) {
   return r.header.size == 0 && r.header.magic == 0 && r.header.frames == 0 && r.header.width == 0 &&
          r.header.height == 0 && r.header.speed == 0 && r.header.frame1_offset == 0 &&
-         r.header.frame2_offset == 0 && r.handle == 0 && r.origin_x == 0 &&
-         r.origin_y == 0 && r.file_offset == 0;
+         r.header.frame2_offset == 0 && r.source.back_end == nullptr && r.source.handle == 0 &&
+         r.source.file_offset == 0 && r.source.at == 0 && r.origin_x == 0 && r.origin_y == 0;
 }
 
 struct SpeedCase {
@@ -84,7 +84,7 @@ TEST(OpenFlicSource, FliIsLeftAtItsFirstFrameWhateverOffset80Holds) {
   EXPECT_EQ(reader.header.frames, 1);
   EXPECT_EQ(reader.header.width, 320);
   EXPECT_EQ(reader.header.height, 200);
-  EXPECT_EQ(next_dword(reader.handle), 16u) << "the first frame's size";
+  EXPECT_EQ(next_dword(reader.source.handle), 16u) << "the first frame's size";
   close_flic_source(reader);
 }
 
@@ -103,7 +103,7 @@ TEST(OpenFlicSource, FlcKeepsItsSpeedAndIsLeftAtFrame1Offset) {
   ASSERT_EQ(open_flic_source_at(&reader, file.path.c_str(), 0), RESULT_SUCCESS);
   EXPECT_EQ(reader.header.speed, 33u);
   EXPECT_EQ(reader.header.frame1_offset, 200u);
-  EXPECT_EQ(next_dword(reader.handle), 0x4321u);
+  EXPECT_EQ(next_dword(reader.source.handle), 0x4321u);
   close_flic_source(reader);
 }
 
@@ -131,10 +131,10 @@ TEST(OpenFlicSource, FlicBehindOtherBytesIsFoundAtItsOffset) {
   TempFlic file(bytes);
   FlicReader reader{};
   ASSERT_EQ(open_flic_source_at(&reader, file.path.c_str(), 1000), RESULT_SUCCESS);
-  EXPECT_EQ(reader.file_offset, 1000u);
-  EXPECT_EQ(next_dword(reader.handle), 0x777u);
+  EXPECT_EQ(reader.source.file_offset, 1000u);
+  EXPECT_EQ(next_dword(reader.source.handle), 0x777u);
   seek_in_flic(reader, 4);
-  EXPECT_EQ(next_dword(reader.handle) & 0xFFFF, FLI_MAGIC) << "seeks count from the flic's start";
+  EXPECT_EQ(next_dword(reader.source.handle) & 0xFFFF, FLI_MAGIC) << "seeks count from the flic's start";
   close_flic_source(reader);
 }
 
@@ -147,7 +147,7 @@ TEST(OpenFlicSource, ProgramPathOpensTheFlicAtTheAnimationOffset) {
   TempFlic file(bytes);
   FlicReader reader{};
   ASSERT_EQ(open_flic_source(&reader, file.path.c_str()), RESULT_SUCCESS);
-  EXPECT_EQ(reader.file_offset, animation_offset());
+  EXPECT_EQ(reader.source.file_offset, animation_offset());
   EXPECT_EQ(reader.header.frames, 3);
   close_flic_source(reader);
 }
@@ -189,8 +189,8 @@ TEST(OpenFlicSource, MissingFileFailsToOpenAndKeepsOnlyTheHandle) {
   ScopedTestMachine m;
   FlicReader reader{};
   EXPECT_EQ(open_flic_source_at(&reader, "/nonexistent-dir/show.exe", 0), RESULT_OPEN_FAILED);
-  EXPECT_LT(reader.handle, 0);
-  reader.handle = 0;
+  EXPECT_LT(reader.source.handle, 0);
+  reader.source.handle = 0;
   EXPECT_TRUE(all_zero(reader));
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "devices/display.h"
-#include "flic/flic_source.h"
+#include "flic/placement.h"
 
 constexpr uint8_t BACKGROUND = 0xEE;
 
@@ -47,13 +47,8 @@ struct GuardedSurface {
   }
 };
 
-inline FlicReader reader_for(int16_t width, int16_t height, int16_t origin_x, int16_t origin_y) {
-  FlicReader reader{};
-  reader.header.width = width;
-  reader.header.height = height;
-  reader.origin_x = origin_x;
-  reader.origin_y = origin_y;
-  return reader;
+inline FlicPlacement placement_for(int16_t width, int16_t height, int16_t origin_x, int16_t origin_y) {
+  return FlicPlacement{width, height, origin_x, origin_y};
 }
 
 // Pixels (x0 .. x0 + values.size() - 1, y) with the given values.

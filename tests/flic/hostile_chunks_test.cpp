@@ -36,8 +36,8 @@ TEST_P(HostileChunks, StayInsideTheBodyAndTheSurface) {
   FrameHeader frame{};
   frame.magic = 0xF1FA;
   frame.chunks = c.chunks;
-  const FlicReader reader = reader_for(c.flic_width, c.flic_height, c.origin_x, c.origin_y);
-  decode_frame_chunks(reader, frame, read_position(buffer.data(), static_cast<uint32_t>(c.body.size())),
+  const FlicPlacement placement = placement_for(c.flic_width, c.flic_height, c.origin_x, c.origin_y);
+  decode_frame_chunks(placement, frame, read_position(buffer.data(), static_cast<uint32_t>(c.body.size())),
                       g.surface);
   EXPECT_EQ(g.changed(), c.expected);
   EXPECT_TRUE(g.guards_intact());

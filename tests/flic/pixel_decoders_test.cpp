@@ -25,8 +25,8 @@ class PixelDecoders : public ::testing::TestWithParam<DecoderCase> {};
 TEST_P(PixelDecoders, DrawExactlyTheCodedPixels) {
   const DecoderCase c = GetParam();
   GuardedSurface g(c.surface_width, c.surface_height);
-  const FlicReader reader = reader_for(c.flic_width, c.flic_height, c.origin_x, c.origin_y);
-  c.handler(read_position(c.data.data(), static_cast<uint32_t>(c.data.size())), reader, g.surface);
+  const FlicPlacement placement = placement_for(c.flic_width, c.flic_height, c.origin_x, c.origin_y);
+  c.handler(read_position(c.data.data(), static_cast<uint32_t>(c.data.size())), placement, g.surface);
   EXPECT_EQ(g.changed(), c.expected);
   EXPECT_TRUE(g.guards_intact());
 }
@@ -188,7 +188,7 @@ TEST(Literal, FullScreenFlicFillsMode13hMemoryInOrder) {
   GuardedSurface g(320, 200);
   Bytes data(64000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 251);
-  decode_literal(read_position(data.data(), 64000), reader_for(320, 200, 0, 0), g.surface);
+  decode_literal(read_position(data.data(), 64000), placement_for(320, 200, 0, 0), g.surface);
   for (size_t i = 0; i < data.size(); ++i) ASSERT_EQ(g.surface.pixels[i], data[i]) << "byte " << i;
   EXPECT_TRUE(g.guards_intact());
 }
@@ -198,7 +198,7 @@ TEST(Literal, WideFlicShowsItsMiddleColumnsAndStepsWholeRows) {
   Bytes data(340 * 3);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 253);
   decode_literal(read_position(data.data(), static_cast<uint32_t>(data.size())),
-                 reader_for(340, 3, -10, 0), g.surface);
+                 placement_for(340, 3, -10, 0), g.surface);
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 320; ++x) {
       ASSERT_EQ(g.at(x, y), data[static_cast<size_t>(y * 340 + x + 10)]) << x << "," << y;
@@ -208,7 +208,7 @@ TEST(Literal, WideFlicShowsItsMiddleColumnsAndStepsWholeRows) {
 
 TEST(Black, OddWidthClearsTheLastColumnToo) {
   GuardedSurface g(7, 1);
-  decode_black(read_position(nullptr, 0), reader_for(7, 1, 0, 0), g.surface);
+  decode_black(read_position(nullptr, 0), placement_for(7, 1, 0, 0), g.surface);
   EXPECT_EQ(g.changed(), row_of(0, 0, {0, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -217,15 +217,15 @@ TEST(LargeSurface, DecodersDrawAFlicOfItsOwnSize) {
   GuardedSurface g(640, 480);
   Bytes picture(640 * 480);
   for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>((i / 640 + i % 640 / 16) & 0x7F);
-  const FlicReader reader = reader_for(640, 480, 0, 0);
+  const FlicPlacement placement = placement_for(640, 480, 0, 0);
   const Bytes run = byte_run_data(picture.data(), 640, 480);
-  decode_byte_run(read_position(run.data(), static_cast<uint32_t>(run.size())), reader, g.surface);
+  decode_byte_run(read_position(run.data(), static_cast<uint32_t>(run.size())), placement, g.surface);
   EXPECT_TRUE(std::equal(picture.begin(), picture.end(), g.surface.pixels));
   Bytes delta;
   put_u16(delta, 479);
   put_u16(delta, 1);
   put_bytes(delta, {1, 0xFF - 0, 0x81, 0x33});  // packet: skip 255, 127 pixels of colour 33h
-  decode_delta_fli(read_position(delta.data(), static_cast<uint32_t>(delta.size())), reader, g.surface);
+  decode_delta_fli(read_position(delta.data(), static_cast<uint32_t>(delta.size())), placement, g.surface);
   for (int x = 255; x < 255 + 127; ++x) ASSERT_EQ(g.at(x, 479), 0x33) << x;
   EXPECT_EQ(g.at(254, 479), picture[479 * 640 + 254]);
   EXPECT_TRUE(g.guards_intact());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "flic/animation_slot.h"
+#include "flic/animation_slot_finder.h"
 #include "flic/flic_file.h"
 #include "frontends/headless_recorder.h"
 #include "platform/key_script.h"

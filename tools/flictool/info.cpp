@@ -147,7 +147,7 @@ bool read_info(const char* path, FlicInfo& info) {
     }
   }
   info.ring_looked_for = true;
-  if (frame_walk_at_end(file.walk) || take_record(file, true, info)) return true;
+  if (flic_file_at_end(file) || take_record(file, true, info)) return true;
   // What follows the frames is no ring frame; the frames themselves are whole.
   info.after_frames_offset = file.fault.offset;
   info.after_frames = file.fault.code == RESULT_BAD_FRAME ? "not a frame record"

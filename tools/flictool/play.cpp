@@ -70,9 +70,9 @@ bool check_flic(const std::string& path, uint32_t* flic_offset) {
     return false;
   }
   // The loop goes on from the last frame into the ring frame, which the player cannot do without.
-  if (file.reader.header.frames > 0 && frame_walk_at_end(file.walk)) {
+  if (file.reader.header.frames > 0 && flic_file_at_end(file)) {
     std::fprintf(stderr, "flictool play: %s: the file ends early: no ring frame after frame %u (at offset %llu) to loop with\n",
-                 path.c_str(), file.reader.header.frames, static_cast<unsigned long long>(file.walk.at));
+                 path.c_str(), file.reader.header.frames, static_cast<unsigned long long>(file.reader.source.at));
     return false;
   }
   if (file.reader.header.frames > 0 && next_frame(file, &record) < 0) {

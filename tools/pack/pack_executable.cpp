@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "flic/animation_slot.h"
+#include "flic/animation_slot_finder.h"
+#include "flic/flic_file.h"
 #include "flic/frame_records.h"
 #include "tools/encoder/byte_order.h"
 #include "tools/encoder/flic_layout.h"
@@ -24,21 +25,13 @@ ResultCode find_slot(const std::vector<uint8_t>& image, size_t& slot) {
   return RESULT_SUCCESS;
 }
 
-bool is_flic(const std::vector<uint8_t>& flic) {
-  return flic.size() >= FLIC_HEADER_BYTES && is_flic_magic(load_u16(flic.data() + HEADER_MAGIC_AT));
-}
-
-// Walks the frame records from the first one as the tools' reader walks them: each of the
-// header's frames must be whole and marked as a frame. The ring frame behind them is not
-// required.
-ResultCode check_frames(const std::vector<uint8_t>& flic, PackReport& report) {
-  FlicHeader header = decode_flic_header(flic.data());
-  make_fli_like_flc(header);
-  FrameWalk walk = start_frame_walk(flic.data(), flic.size(), header.frame1_offset);
-  for (uint32_t n = 1; n <= header.frames; ++n) {
+// Walks the frame records from the first one as the player walks them: each of the header's
+// frames must be whole and marked as a frame. The ring frame behind them is not required.
+ResultCode check_frames(FlicReader& reader, PackReport& report) {
+  for (uint32_t n = 1; n <= reader.header.frames; ++n) {
     FrameRecord record{};
-    const ResultCode result = next_frame_record(walk, &record);
-    if (result < 0) {
+    const ResultCode result = next_frame_record(reader.source, &record);
+    if (result < 0 || record.missing > 0) {
       report.bad_frame = record.number;
       return result == RESULT_BAD_FRAME ? PACK_BAD_FRAME : PACK_FLIC_CUT_SHORT;
     }
@@ -63,8 +56,10 @@ ResultCode pack_bytes(std::vector<uint8_t> image, std::vector<uint8_t> flic,
   size_t slot = 0;
   ResultCode found = find_slot(image, slot);
   if (found < 0) return found;
-  if (!is_flic(flic)) return PACK_NOT_A_FLIC;
-  ResultCode frames = check_frames(flic, report);
+  FlicReader reader{};
+  const ResultCode sniffed = open_flic_in_memory(reader, flic.data(), flic.size(), 0);
+  if (sniffed == RESULT_NOT_FLIC || sniffed == RESULT_CUT_SHORT) return PACK_NOT_A_FLIC;
+  ResultCode frames = check_frames(reader, report);
   if (frames < 0) return frames;
   report.image_bytes = static_cast<uint32_t>(image.size());
   report.flic_bytes = static_cast<uint32_t>(flic.size());
@@ -100,9 +95,11 @@ ResultCode pack_executable(const std::string& image_path, const std::string& fli
     r.error_number = errno;
     return PACK_READ_FAILED;
   }
-  // Where the slot already points at a flic, the image ends there: the build and every pack
-  // put the flic straight behind the image.
-  const uint32_t packed_at = locate_flic(image.data(), image.size());
+  // Where the slot already points at a flic (whole or not), the image ends there: the build and
+  // every pack put the flic straight behind the image.
+  FlicReader packed{};
+  uint32_t packed_at = 0;
+  sniff_flic(image.data(), image.size(), packed, &packed_at);
   const SlotSearch slot = find_animation_slot(image.data(), image.size());
   if (packed_at > 0 && slot.found == SlotFound::ONE && packed_at >= slot.offset + sizeof(AnimationOffsetSlot)) {
     r.replaced_bytes = static_cast<uint32_t>(image.size() - packed_at);
