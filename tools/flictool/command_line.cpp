@@ -88,13 +88,14 @@ int bad_option(const CommandLine& line, const std::vector<CommandOption>& option
 int usage_error(const CommandLine& line, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
   const int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
   std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(message.data(), message.size() + 1, format, again);
-  va_end(again);
+  if (length > 0) {
+    va_start(args, format);
+    std::vsnprintf(message.data(), message.size() + 1, format, args);
+    va_end(args);
+  }
   std::fprintf(stderr, "%s: %s (see '%s --help')\n", line.program, shown_name(message).c_str(), line.program);
   return USAGE_STATUS;
 }
