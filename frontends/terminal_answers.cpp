@@ -64,8 +64,9 @@ bool record_csi(const Csi& c, TerminalAnswers& a) {
   if (c.marker == '>' && c.final == 'c') return true;  // secondary attributes
   if (c.marker == 0 && c.final == 't' && c.count == 3 && c.intermediate == 0) {
     if (c.values[0] == 6) {
-      a.cell_height = c.values[1];
-      a.cell_width = c.values[2];
+      bool usable = usable_cell_size(c.values[2], c.values[1]);
+      a.cell_height = usable ? c.values[1] : 0;
+      a.cell_width = usable ? c.values[2] : 0;
       return true;
     }
     if (c.values[0] == 4) {
@@ -107,6 +108,10 @@ void record_kitty(const uint8_t* bytes, size_t length, TerminalAnswers& a) {
 }
 
 }  // namespace
+
+bool usable_cell_size(int width, int height) {
+  return width >= 1 && height >= 1 && width <= TERMINAL_CELL_MAX_PIXELS && height <= TERMINAL_CELL_MAX_PIXELS;
+}
 
 std::string terminal_queries(bool ask_kitty) {
   std::string q;

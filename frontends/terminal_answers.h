@@ -41,6 +41,13 @@ struct AnswerScan {
   size_t length;
 };
 
+// A cell size beyond this is no terminal's: an answer that says one is taken as none, and the
+// picture falls back to what the other answers (or half blocks) allow.
+constexpr int TERMINAL_CELL_MAX_PIXELS = 512;
+
+// Whether `width` x `height` pixels can be a terminal's cell (1 to TERMINAL_CELL_MAX_PIXELS).
+bool usable_cell_size(int width, int height);
+
 // The image id of the kitty query.
 constexpr int KITTY_QUERY_ID = 31;
 // The cell size alone, asked again after a resize.

@@ -34,55 +34,14 @@ void start_afresh(TerminalFrontend& t) {
 void handle_signals(TerminalFrontend& t) {
   uint32_t flags = take_terminal_signals();
   if (flags == 0) return;
-  TerminalSize size = terminal_size();
-  bool pixels = t.pixels.kind != TerminalGraphics::BLOCKS;
-  if (size.cell_width <= 0 || size.cell_height <= 0) {
-    size.cell_width = t.size.cell_width;
-    size.cell_height = t.size.cell_height;
-  }
-  if (pixels) {
-    // A resize may come with another font: the terminal is asked for its cell size again, and
-    // until it answers the kernel's window size (else the last size) places the picture.
-    t.pixels.cell_width = size.cell_width;
-    t.pixels.cell_height = size.cell_height;
-    t.late_answers.cell_width = 0;
-    t.late_answers.cell_height = 0;
-    write_terminal(TERMINAL_CELL_SIZE_QUERY);
-  }
-  t.size = size;
-  start_afresh(t);
-}
-
-// A resize or a continue that came since the last look is taken first: painted over what the
-// terminal no longer shows, the changes alone would leave the rest of the screen blank.
-void paint(TerminalFrontend& t) {
-  if (terminal_signal_pending()) handle_signals(t);
-  const long screen = terminal_screen_count();
-  t.out.clear();
-  bool pixels = as_pixels(t);
-  if (!pixels && t.pixels.shown) {
-    remove_terminal_pixels(t.pixels, t.out);
-    forget_terminal_contents(t.painter);
-  }
-  if (pixels) {
-    // Black cells around the picture and under it; the picture goes over them.
-    clear_terminal_grid(t.grid, t.size.columns, t.size.rows);
-    t.cursor = TerminalCursor{false, 0, 0};
-  } else {
-    build_terminal_grid(t.state, t.size.columns, t.size.rows, t.size.cell_width, t.size.cell_height,
-                        t.work, t.grid, t.cursor);
-  }
-  paint_terminal(t.painter, t.grid, t.cursor, t.out);
-  if (pixels) paint_terminal_pixels(t.pixels, t.state, t.out);
-  if (!t.out.empty()) write_terminal_made_for(t.out, screen);
-  t.dirty = false;
+  resize_terminal_frontend(t, terminal_size());
 }
 
 // A cell size the terminal gave after a resize, where it differs from the one the picture is
 // placed by.
 void take_cell_size(TerminalFrontend& t) {
   TerminalAnswers& a = t.late_answers;
-  if (t.pixels.kind == TerminalGraphics::BLOCKS || a.cell_width <= 0 || a.cell_height <= 0) return;
+  if (t.pixels.kind == TerminalGraphics::BLOCKS || !usable_cell_size(a.cell_width, a.cell_height)) return;
   bool changed = a.cell_width != t.pixels.cell_width || a.cell_height != t.pixels.cell_height;
   t.size.cell_width = t.pixels.cell_width = a.cell_width;
   t.size.cell_height = t.pixels.cell_height = a.cell_height;
@@ -140,7 +99,7 @@ void on_retrace(Machine& machine, void* state) {
   }
   int64_t now_ns = host_now_ns(machine);
   if (t.dirty && now_ns - t.last_paint_ns >= PAINT_INTERVAL_NS) {
-    paint(t);
+    paint_terminal_frontend(t);
     t.last_paint_ns = now_ns;
   }
 }
@@ -203,13 +162,57 @@ void wait_real(Machine& machine, void* state, int64_t wake_ns) {
     // A key that came meanwhile ends the wait; the program looks at it, and waits again.
     const int64_t painted_ns = host_now_ns(machine);
     if (painted_ns < step.until_ns) return;
-    paint(t);
+    paint_terminal_frontend(t);
     t.last_paint_ns = painted_ns;
   }
   wait_until(machine, t, wake_ns, false);
 }
 
 }  // namespace
+
+void resize_terminal_frontend(TerminalFrontend& t, TerminalSize size) {
+  bool pixels = t.pixels.kind != TerminalGraphics::BLOCKS;
+  if (!usable_cell_size(size.cell_width, size.cell_height)) {
+    size.cell_width = t.size.cell_width;
+    size.cell_height = t.size.cell_height;
+  }
+  if (pixels) {
+    // A resize may come with another font: the terminal is asked for its cell size again, and
+    // until it answers the kernel's window size (else the last size) places the picture.
+    t.pixels.cell_width = size.cell_width;
+    t.pixels.cell_height = size.cell_height;
+    t.late_answers.cell_width = 0;
+    t.late_answers.cell_height = 0;
+    write_terminal(TERMINAL_CELL_SIZE_QUERY);
+  }
+  t.size = size;
+  start_afresh(t);
+}
+
+// A resize or a continue that came since the last look is taken first: painted over what the
+// terminal no longer shows, the changes alone would leave the rest of the screen blank.
+void paint_terminal_frontend(TerminalFrontend& t) {
+  if (terminal_signal_pending()) handle_signals(t);
+  const long screen = terminal_screen_count();
+  t.out.clear();
+  bool pixels = as_pixels(t);
+  if (!pixels && t.pixels.shown) {
+    remove_terminal_pixels(t.pixels, t.out);
+    forget_terminal_contents(t.painter);
+  }
+  if (pixels) {
+    // Black cells around the picture and under it; the picture goes over them.
+    clear_terminal_grid(t.grid, t.size.columns, t.size.rows);
+    t.cursor = TerminalCursor{false, 0, 0};
+  } else {
+    build_terminal_grid(t.state, t.size.columns, t.size.rows, t.size.cell_width, t.size.cell_height,
+                        t.work, t.grid, t.cursor);
+  }
+  paint_terminal(t.painter, t.grid, t.cursor, t.out);
+  if (pixels) paint_terminal_pixels(t.pixels, t.state, t.out);
+  if (!t.out.empty()) write_terminal_made_for(t.out, screen);
+  t.dirty = false;
+}
 
 TerminalWaitStep plan_terminal_wait(bool dirty, int64_t last_paint_ns, int64_t now_ns, int64_t wake_ns) {
   if (!dirty) return {wake_ns, false};
@@ -222,7 +225,7 @@ void paint_terminal_now(Machine& machine, TerminalFrontend& terminal) {
   capture_screen_state(machine, machine.retrace.begun, terminal.state);
   terminal.have_state = true;
   terminal.last_paint_ns = host_now_ns(machine);
-  paint(terminal);
+  paint_terminal_frontend(terminal);
 }
 
 Frontend terminal_frontend(TerminalFrontend& terminal) {

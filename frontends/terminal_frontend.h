@@ -52,5 +52,10 @@ TerminalWaitStep plan_terminal_wait(bool dirty, int64_t last_paint_ns, int64_t n
 
 // Needs an open terminal session. Time is the machine's host clock (host_now_ns).
 Frontend terminal_frontend(TerminalFrontend& terminal);
+// The window is now `size` (as the kernel's window size gives it, bounded): everything is painted
+// anew, the picture placed again (by the cell size it gives, else the last one).
+void resize_terminal_frontend(TerminalFrontend& terminal, TerminalSize size);
+// Paints `terminal.state` where it differs from what the terminal shows.
+void paint_terminal_frontend(TerminalFrontend& terminal);
 // Paints the machine's screen now, without waiting for a retrace.
 void paint_terminal_now(Machine& machine, TerminalFrontend& terminal);

@@ -127,6 +127,14 @@ void send_kitty(TerminalPixels& p, const ScreenState& state, std::string& out) {
   p.images_sent++;
 }
 
+// The pixels `cells` cells of `cell` pixels span, bounded by the terminal's limit (0: none) and
+// the largest picture; counted in 64 bits, as the cells and their size are only bounded apart.
+int pixel_span(int cells, int cell, int limit) {
+  int64_t span = std::min<int64_t>(int64_t(cells) * cell, TERMINAL_MAX_PICTURE);
+  if (limit > 0) span = std::min<int64_t>(span, limit);
+  return int(span);
+}
+
 }  // namespace
 
 bool parse_terminal_graphics(const char* name, TerminalGraphics* out) {
@@ -150,7 +158,7 @@ bool inside_multiplexer(const char* tmux, const char* sty, const char* term) {
 
 TerminalGraphics choose_terminal_graphics(const TerminalAnswers& answers, bool multiplexer,
                                           int cell_width, int cell_height) {
-  if (cell_width <= 0 || cell_height <= 0) return TerminalGraphics::BLOCKS;
+  if (!usable_cell_size(cell_width, cell_height)) return TerminalGraphics::BLOCKS;
   if (answers.kitty && !multiplexer) return TerminalGraphics::KITTY;
   bool registers = answers.colour_registers == 0 || answers.colour_registers >= REGISTERS_NEEDED;
   if (answers.sixel && registers) return TerminalGraphics::SIXEL;
@@ -160,16 +168,14 @@ TerminalGraphics choose_terminal_graphics(const TerminalAnswers& answers, bool m
 void place_terminal_pixels(TerminalPixels& p, int columns, int rows) {
   p.rect = PictureRect{0, 0, 0, 0};
   forget_terminal_pixels(p);
-  if (p.cell_width <= 0 || p.cell_height <= 0 || columns <= 0 || rows <= 1) return;
-  int width = columns * p.cell_width;
-  int height = (rows - 1) * p.cell_height;
-  if (p.limit_width > 0) width = std::min(width, p.limit_width);
-  if (p.limit_height > 0) height = std::min(height, p.limit_height);
+  if (!usable_cell_size(p.cell_width, p.cell_height) || columns <= 0 || rows <= 1) return;
+  int width = pixel_span(columns, p.cell_width, p.limit_width);
+  int height = pixel_span(rows - 1, p.cell_height, p.limit_height);
   PictureRect fit = fit_terminal_pixels(width, height, p.cell_width, p.cell_height,
                                         MODE_13H_WIDTH, MODE_13H_HEIGHT);
   // Centred on the whole screen, not only on the part a limit leaves.
-  int x = (columns * p.cell_width - fit.width) / 2 / p.cell_width * p.cell_width;
-  int y = ((rows - 1) * p.cell_height - fit.height) / 2 / p.cell_height * p.cell_height;
+  int x = int((int64_t(columns) * p.cell_width - fit.width) / 2 / p.cell_width * p.cell_width);
+  int y = int((int64_t(rows - 1) * p.cell_height - fit.height) / 2 / p.cell_height * p.cell_height);
   p.rect = PictureRect{x, y, fit.width, fit.height};
   if (fit.width <= 0 || fit.height <= 0) return;
   prepare_pixel_scale(p.scale, MODE_13H_WIDTH, MODE_13H_HEIGHT, fit.width, fit.height);

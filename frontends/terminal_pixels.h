@@ -22,6 +22,10 @@
 
 enum class TerminalGraphics : uint8_t { BLOCKS, SIXEL, KITTY };
 
+// The largest picture sent, each way: beyond it an enlargement of 320x200 shows nothing more,
+// and the picture's buffers (and each image) stay a few megabytes whatever the answers said.
+constexpr int TERMINAL_MAX_PICTURE = 4096;
+
 // The kitty image id of the picture.
 constexpr uint32_t KITTY_PICTURE_ID = 4713;
 
@@ -56,6 +60,7 @@ struct TerminalPixels {
 };
 
 // Places the picture on a terminal of `columns` x `rows` cells; the next paint sends it whole.
+// Cells that are no usable size leave no room for it.
 void place_terminal_pixels(TerminalPixels& pixels, int columns, int rows);
 // The terminal no longer shows what was sent (cleared, resized, continued after a stop).
 void forget_terminal_pixels(TerminalPixels& pixels);

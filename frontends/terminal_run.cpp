@@ -23,17 +23,22 @@ namespace {
 constexpr int QUERY_TIMEOUT_MS = 500;
 
 // The cell size in pixels, from the best answer there is: the cell size itself, else the text
-// area over the cells, else what the kernel's window size says.
+// area over the cells, else what the kernel's window size says; each only when it is a size a
+// cell can have, and none (0) when none is.
 void cell_size_from(const TerminalAnswers& a, const TerminalSize& size, int* width, int* height) {
   *width = a.cell_width;
   *height = a.cell_height;
-  if ((*width <= 0 || *height <= 0) && a.text_width > 0 && a.text_height > 0) {
+  if (!usable_cell_size(*width, *height) && a.text_width > 0 && a.text_height > 0) {
     *width = a.text_width / size.columns;
     *height = a.text_height / size.rows;
   }
-  if (*width <= 0 || *height <= 0) {
+  if (!usable_cell_size(*width, *height)) {
     *width = size.cell_width;
     *height = size.cell_height;
+  }
+  if (!usable_cell_size(*width, *height)) {
+    *width = 0;
+    *height = 0;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frontends/terminal_answers.h"
 #include "platform/program_path.h"
 
 namespace {
@@ -325,15 +326,19 @@ void close_terminal_session() {
 }
 
 TerminalSize terminal_size() {
-  TerminalSize size{80, 24, 0, 0};
   winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    size.columns = ws.ws_col;
-    size.rows = ws.ws_row;
-    if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
-      size.cell_width = ws.ws_xpixel / ws.ws_col;
-      size.cell_height = ws.ws_ypixel / ws.ws_row;
-    }
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return terminal_size_of(0, 0, 0, 0);
+  return terminal_size_of(ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel);
+}
+
+TerminalSize terminal_size_of(int columns, int rows, int pixel_width, int pixel_height) {
+  TerminalSize size{80, 24, 0, 0};
+  if (columns <= 0 || rows <= 0) return size;
+  size.columns = std::min(columns, TERMINAL_MAX_COLUMNS);
+  size.rows = std::min(rows, TERMINAL_MAX_ROWS);
+  if (pixel_width > 0 && pixel_height > 0 && usable_cell_size(pixel_width / columns, pixel_height / rows)) {
+    size.cell_width = pixel_width / columns;
+    size.cell_height = pixel_height / rows;
   }
   return size;
 }

@@ -12,6 +12,12 @@ struct TerminalSize {
   int cell_height;
 };
 
+// The most cells the front-end paints: a window that says it is larger (the kernel's window size
+// is whatever anyone set it to, up to 65535 each way) is painted from its corner this far, so
+// what a paint holds stays bounded however the window is resized.
+constexpr int TERMINAL_MAX_COLUMNS = 1024;
+constexpr int TERMINAL_MAX_ROWS = 512;
+
 constexpr uint32_t TERMINAL_RESIZED = 1;  // the window changed size
 constexpr uint32_t TERMINAL_RESUMED = 2;  // the process was stopped and continued: repaint all
 
@@ -22,7 +28,11 @@ bool open_terminal_session();
 // Back to the settings and screen the terminal had before. Safe to call more than once.
 void close_terminal_session();
 
+// The kernel's window size (TIOCGWINSZ), bounded as above; 80x24 when it has none.
 TerminalSize terminal_size();
+// The size a window of `columns` x `rows` cells and `pixel_width` x `pixel_height` pixels gives:
+// the cells bounded, the cell size only when the pixels give a usable one.
+TerminalSize terminal_size_of(int columns, int rows, int pixel_width, int pixel_height);
 // A descriptor that becomes readable when a signal needs the session's attention.
 int terminal_signal_fd();
 // TERMINAL_RESIZED / TERMINAL_RESUMED flags raised since the last call; empties the descriptor.

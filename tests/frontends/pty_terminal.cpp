@@ -6,6 +6,7 @@
 //   --cell WxH            the cell size in pixels that the kernel's window size carries and the
 //                         answers give (0x0: none in the window size, 10x20 in the answers)
 //   --no-window-pixels    the kernel's window size without pixels, whatever the cell size
+//   --answer-cell WxH     the cell size the answers give, whatever --cell says (0x0 too)
 //   --answers KIND        sixel: the device attributes with 4, 256 colour registers, the cell
 //                         and text area sizes; sixel-area: the same without the cell size (the
 //                         text area only); sixel-bare: the attributes with 4 and nothing else;
@@ -15,6 +16,12 @@
 //   --key-after TEXT KEYS KEYS typed as soon as the program has written TEXT
 //   --key-at MS KEYS      KEYS typed MS after the start
 //   --resize-at MS COLSxROWS WxH  the terminal resized MS after the start, to cells of WxH
+//   --resize-storm MS COUNT  from MS after the start, COUNT resizes, each to a size and cell of
+//                         its own up to 65535 each way (a fixed sequence), then back to the
+//                         size before; the next as soon as the program has asked for the cell
+//                         size again after one (or 100 ms after it), so that it sees each
+//   --peak-memory         the summary ends with the program's peak memory (VmHWM) in KiB, read
+//                         just before the SIGTERM of --term-at
 //   --term-at MS          SIGTERM to the program MS after the start
 //   --stall-after TEXT FOR  as soon as the program has written TEXT, FOR ms without reading, as
 //                         a terminal busy drawing: the program's writes fill the terminal's
@@ -24,7 +31,7 @@
 //   --measure FROM TO     the stretch (ms after the start) that the summary is about
 //   --output FILE         every byte the program wrote, as it comes
 // KEYS may carry \e for ESC. The summary goes to standard output:
-//   bytes N seconds S bytes_per_second B cpu_percent C queries Q
+//   bytes N seconds S bytes_per_second B cpu_percent C queries Q [resizes R] [peak_kib K]
 // The exit status is the program's (128 + the signal when one ended it).
 #include <poll.h>
 #include <pty.h>
@@ -64,6 +71,11 @@ struct Options {
   int cell_width = 0;
   int cell_height = 0;
   bool window_pixels = true;
+  int answer_cell_width = -1;  // -1: as --cell
+  int answer_cell_height = -1;
+  long storm_at_ms = -1;
+  long storm_count = 0;
+  bool peak_memory = false;
   std::string answers = "none";
   long answer_delay_ms = 0;
   std::vector<PatternKeys> pattern_keys;
@@ -102,13 +114,17 @@ std::string unescape(const char* text) {
   return out;
 }
 
-bool parse_pair(const char* text, char separator, int* a, int* b) {
+// Sizes up to what the kernel's window size holds (65535), cells up to what no terminal has.
+constexpr long LARGEST_SIZE = 65535;
+constexpr long LARGEST_CELL = 999999;
+
+bool parse_pair(const char* text, char separator, int* a, int* b, long largest = LARGEST_SIZE) {
   char* end = nullptr;
   long x = std::strtol(text, &end, 10);
   if (end == text || *end != separator) return false;
   const char* second = end + 1;
   long y = std::strtol(second, &end, 10);
-  if (end == second || *end != '\0' || x < 0 || y < 0 || x > 10000 || y > 10000) return false;
+  if (end == second || *end != '\0' || x < 0 || y < 0 || x > largest || y > largest) return false;
   *a = int(x);
   *b = int(y);
   return true;
@@ -124,9 +140,10 @@ bool parse_ms(const char* text, long* out) {
 
 int usage(const char* why) {
   std::fprintf(stderr, "%s: %s\nusage: %s [--size CxR] [--cell WxH] [--no-window-pixels] "
-                       "[--answers KIND] [--answer-delay MS] [--key-after TEXT KEYS] "
-                       "[--key-at MS KEYS] [--resize-at MS CxR WxH] [--term-at MS] [--stall-after TEXT FOR] [--hang-up-at MS] "
-                       "[--measure FROM TO] [--output FILE] -- PROGRAM [ARG]...\n",
+                       "[--answer-cell WxH] [--answers KIND] [--answer-delay MS] [--key-after TEXT KEYS] "
+                       "[--key-at MS KEYS] [--resize-at MS CxR WxH] [--resize-storm MS COUNT] [--term-at MS] "
+                       "[--stall-after TEXT FOR] [--hang-up-at MS] [--measure FROM TO] [--peak-memory] "
+                       "[--output FILE] -- PROGRAM [ARG]...\n",
                NAME, why, NAME);
   return 2;
 }
@@ -135,6 +152,12 @@ int usage(const char* why) {
 std::string answer_to(const std::string& kind, const std::string& query, const Options& o) {
   int cw = o.cell_width > 0 ? o.cell_width : 10;
   int ch = o.cell_height > 0 ? o.cell_height : 20;
+  if (o.answer_cell_width >= 0) {
+    cw = o.answer_cell_width;
+    ch = o.answer_cell_height;
+  }
+  // Sizes as a terminal would print them however large: in 64 bits.
+  auto times = [](long a, long b) { return std::to_string(int64_t(a) * b); };
   bool sixel = kind == "sixel" || kind == "sixel-area" || kind == "sixel-bare";
   bool sizes = kind == "sixel" || kind == "sixel-area" || kind == "kitty";
   if (query == "\x1b[c") {
@@ -145,11 +168,11 @@ std::string answer_to(const std::string& kind, const std::string& query, const O
     return "\x1b[6;" + std::to_string(ch) + ";" + std::to_string(cw) + "t";
   }
   if (query == "\x1b[14t" && sizes) {
-    return "\x1b[4;" + std::to_string(ch * o.rows) + ";" + std::to_string(cw * o.columns) + "t";
+    return "\x1b[4;" + times(ch, o.rows) + ";" + times(cw, o.columns) + "t";
   }
   if (query == "\x1b[?1;1;0S" && sizes && sixel) return "\x1b[?1;0;256S";
   if (query == "\x1b[?2;1;0S" && sizes && sixel) {
-    return "\x1b[?2;0;" + std::to_string(cw * o.columns) + ";" + std::to_string(ch * o.rows) + "S";
+    return "\x1b[?2;0;" + times(cw, o.columns) + ";" + times(ch, o.rows) + "S";
   }
   if (query.compare(0, 3, "\x1b_G") == 0 && kind == "kitty") {
     size_t i = query.find("i=");
@@ -197,6 +220,34 @@ int scan_queries(const std::string& seen, size_t& scan, const Options& o, std::s
   return count;
 }
 
+// The process's peak resident memory in KiB (VmHWM), -1 when it cannot be read.
+long peak_kib(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/status";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(f);
+  return kib;
+}
+
+// The window sizes of a storm, one per step: a fixed walk over small, ordinary, huge and absurd
+// windows and cells, so that each run is the same.
+winsize storm_size(long step) {
+  static const unsigned short COLUMNS[] = {65535, 1, 3000, 80, 40000, 200, 65535, 7};
+  static const unsigned short ROWS[] = {65535, 2, 40, 65535, 25, 1, 3000, 50};
+  static const unsigned short PIXELS[] = {65535, 0, 1, 800, 65535, 12345, 0, 4000};
+  winsize ws{};
+  ws.ws_col = COLUMNS[size_t(step) % 8];
+  ws.ws_row = ROWS[size_t(step / 8) % 8];
+  ws.ws_xpixel = PIXELS[size_t(step / 3) % 8];
+  ws.ws_ypixel = PIXELS[size_t(step / 5) % 8];
+  return ws;
+}
+
 struct CpuTicks {
   bool ok;
   long ticks;
@@ -225,8 +276,9 @@ winsize window_size(const Options& o) {
   ws.ws_col = static_cast<unsigned short>(o.columns);
   ws.ws_row = static_cast<unsigned short>(o.rows);
   if (o.window_pixels) {
-    ws.ws_xpixel = static_cast<unsigned short>(o.columns * o.cell_width);
-    ws.ws_ypixel = static_cast<unsigned short>(o.rows * o.cell_height);
+    // The kernel's field holds 16 bits: a larger window says the most it can.
+    ws.ws_xpixel = static_cast<unsigned short>(std::min<int64_t>(int64_t(o.columns) * o.cell_width, LARGEST_SIZE));
+    ws.ws_ypixel = static_cast<unsigned short>(std::min<int64_t>(int64_t(o.rows) * o.cell_height, LARGEST_SIZE));
   }
   return ws;
 }
@@ -257,7 +309,18 @@ int main(int argc, char** argv) {
         return usage("--size wants COLSxROWS");
       }
     } else if (a == "--cell" && more) {
-      if (!parse_pair(argv[++i], 'x', &o.cell_width, &o.cell_height)) return usage("--cell wants WxH");
+      if (!parse_pair(argv[++i], 'x', &o.cell_width, &o.cell_height, LARGEST_CELL)) return usage("--cell wants WxH");
+    } else if (a == "--answer-cell" && more) {
+      if (!parse_pair(argv[++i], 'x', &o.answer_cell_width, &o.answer_cell_height, LARGEST_CELL)) {
+        return usage("--answer-cell wants WxH");
+      }
+    } else if (a == "--resize-storm" && i + 2 < argc) {
+      if (!parse_ms(argv[i + 1], &o.storm_at_ms) || !parse_ms(argv[i + 2], &o.storm_count)) {
+        return usage("--resize-storm wants MS COUNT");
+      }
+      i += 2;
+    } else if (a == "--peak-memory") {
+      o.peak_memory = true;
     } else if (a == "--no-window-pixels") {
       o.window_pixels = false;
     } else if (a == "--answers" && more) {
@@ -279,7 +342,7 @@ int main(int argc, char** argv) {
     } else if (a == "--resize-at" && i + 3 < argc) {
       if (!parse_ms(argv[i + 1], &o.resize_at_ms) ||
           !parse_pair(argv[i + 2], 'x', &o.resize_columns, &o.resize_rows) ||
-          !parse_pair(argv[i + 3], 'x', &o.resize_cell_width, &o.resize_cell_height) ||
+          !parse_pair(argv[i + 3], 'x', &o.resize_cell_width, &o.resize_cell_height, LARGEST_CELL) ||
           o.resize_columns == 0 || o.resize_rows == 0) {
         return usage("--resize-at wants MS COLSxROWS WxH");
       }
@@ -342,6 +405,10 @@ int main(int argc, char** argv) {
   std::string pending_answers;
   long answers_due_ms = -1;
   int queries = 0;
+  long peak = -1;
+  int storm_queries = 0;  // the queries seen when the storm's last resize went out
+  long storm_next_ms = 0;
+  long storm_resizes = 0;
   size_t measured_bytes = 0;
   CpuTicks cpu_from{false, 0}, cpu_to{false, 0};
   for (;;) {
@@ -366,7 +433,16 @@ int main(int argc, char** argv) {
       ioctl(master, TIOCSWINSZ, &resized);
       o.resize_at_ms = -1;
     }
+    if (o.storm_at_ms >= 0 && now >= o.storm_at_ms && (queries > storm_queries || now >= storm_next_ms)) {
+      winsize resized = o.storm_count > 0 ? storm_size(o.storm_count) : window_size(o);
+      ioctl(master, TIOCSWINSZ, &resized);
+      storm_queries = queries;
+      storm_next_ms = now + 100;
+      storm_resizes++;
+      if (o.storm_count-- <= 0) o.storm_at_ms = -1;
+    }
     if (o.term_at_ms >= 0 && now >= o.term_at_ms) {
+      if (o.peak_memory) peak = peak_kib(child);
       kill(child, SIGTERM);
       o.term_at_ms = -1;
     }
@@ -449,11 +525,14 @@ int main(int argc, char** argv) {
     if (cpu_from.ok && cpu_to.ok) {
       cpu = 100.0 * double(cpu_to.ticks - cpu_from.ticks) / double(sysconf(_SC_CLK_TCK)) / seconds;
     }
-    std::printf("bytes %zu seconds %.1f bytes_per_second %.0f cpu_percent %.1f queries %d\n",
+    std::printf("bytes %zu seconds %.1f bytes_per_second %.0f cpu_percent %.1f queries %d",
                 measured_bytes, seconds, double(measured_bytes) / seconds, cpu, queries);
   } else {
-    std::printf("queries %d\n", queries);
+    std::printf("queries %d", queries);
   }
+  if (o.storm_count != 0 || storm_resizes > 0) std::printf(" resizes %ld", storm_resizes);
+  if (o.peak_memory) std::printf(" peak_kib %ld", peak);
+  std::printf("\n");
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
 }

@@ -42,6 +42,15 @@ TEST(TerminalAnswers, EachTerminalsAnswersAreReadAndNothingOfThemIsLeft) {
       {"a DCS and a mode report", "\x1bP1$r0m\x1b\\\x1b[?2026;2$y\x1b[?6c", "", true, false, false, 0, 0, 0, 0, 0, 0, 0},
       {"nothing but keys", "x\x1b[15~\x1bOP", "x\x1b[15~\x1bOP", false, false, false, 0, 0, 0, 0, 0, 0, 0},
       {"an answer cut short at the end", "\x1b[6;13", "\x1b[6;13", false, false, false, 0, 0, 0, 0, 0, 0, 0},
+      // Cells no terminal has are taken as no cell size at all: the picture then goes by the
+      // other answers, or by half blocks.
+      {"kitty with a 65535x65535 cell", "\x1b_Gi=31;OK\x1b\\\x1b[6;65535;65535t\x1b[?62;c", "", true, false, true, 0, 0, 0, 0, 0, 0, 0},
+      {"a cell 999999 pixels wide", "\x1b[6;20;999999t\x1b[?62;4c", "", true, true, false, 0, 0, 0, 0, 0, 0, 0},
+      {"a cell of no pixels", "\x1b[6;0;0t\x1b[?62;4c", "", true, true, false, 0, 0, 0, 0, 0, 0, 0},
+      {"a cell of no height", "\x1b[6;0;10t\x1b[?62;4c", "", true, true, false, 0, 0, 0, 0, 0, 0, 0},
+      {"more digits than any number", "\x1b[6;99999999999999999999;10t\x1b[?62;4c", "", true, true, false, 0, 0, 0, 0, 0, 0, 0},
+      {"the largest cell there is", "\x1b[6;512;512t\x1b[?62;4c", "", true, true, false, 512, 512, 0, 0, 0, 0, 0},
+      {"one pixel past it", "\x1b[6;513;512t\x1b[?62;4c", "", true, true, false, 0, 0, 0, 0, 0, 0, 0},
   };
   for (const AnswerCase& c : cases) {
     for (size_t piece : {size_t(1), size_t(3), size_t(1000)}) {

@@ -33,6 +33,13 @@ late_answers_no_key | GLIMMERHOLD_TERMINAL_GRAPHICS=kitty         | --answers ki
 resized           |                                               | --answers sixel --resize-at 4200 120x40 8x16 | sixel 1;1;800;600
 resized_by_answer |                                               | --answers sixel --cell 10x20 --no-window-pixels --resize-at 4200 120x40 8x16 | sixel 1;1;800;600
 bad_name          | GLIMMERHOLD_TERMINAL_GRAPHICS=pixels          | --answers sixel           | refused
+kitty_absurd_cell |                                               | --answers kitty --cell 65535x65535 --no-window-pixels | blocks
+wide_absurd_cell  |                                               | --answers kitty --size 3000x40 --cell 999999x999999 --no-window-pixels | blocks
+sixel_absurd_cell |                                               | --answers sixel --cell 65535x65535 --no-window-pixels | blocks
+zero_cell         |                                               | --answers sixel --answer-cell 0x0 | blocks
+zero_cell_forced  | GLIMMERHOLD_TERMINAL_GRAPHICS=sixel           | --answers sixel --answer-cell 0x0 | sixel 1;1;1000;750
+huge_window       |                                               | --answers sixel --size 65535x65535 | sixel 1;1;4000;3000
+resize_storm      |                                               | --answers sixel --resize-storm 3000 400 --peak-memory | sixel 1;1;1000;750 bounded
 '
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/script_support.sh"
@@ -40,7 +47,10 @@ row=$(case_row "$CASES" "$CASE")
 [ -n "$row" ] || fail "no case $CASE"
 FAIL_CONTEXT=$CASE
 IFS='|' read -r _ environment terminal expected <<<"$row"
-read -r kind size <<<"$expected"
+read -r kind size _ <<<"$expected"
+# What a show takes at most whatever the window does: the machine, a picture of at most 4096x4096
+# and its buffers, a painted grid of at most 1024x512 cells; twice that under the sanitizers.
+PEAK_LIMIT_KIB=${PEAK_LIMIT_KIB:-400000}
 
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
 has() { grep -aqF -- "$1" out.bin; }
@@ -112,4 +122,10 @@ if [ "$kind" = sixel ] || [ "$kind" = kitty ]; then
   tail -c 200 out.bin | grep -aqF $'\e[2J' || fail "the picture is not erased on the way out"
 fi
 tail -c 100 out.bin | grep -aqF $'\e[?1049l' || fail "the alternate screen is not left"
+if [[ " $expected " == *" bounded "* ]]; then
+  peak=$(awk '{ for (i = 1; i < NF; ++i) if ($i == "peak_kib") print $(i + 1) }' summary.txt)
+  echo "$CASE: peak memory $peak KiB"
+  [ -n "$peak" ] && [ "$peak" -gt 0 ] || fail "no peak memory in the summary: $(cat summary.txt)"
+  [ "$peak" -le "$PEAK_LIMIT_KIB" ] || fail "the show peaked at $peak KiB, past $PEAK_LIMIT_KIB"
+fi
 echo PASS

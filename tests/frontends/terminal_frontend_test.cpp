@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <memory>
@@ -174,4 +175,108 @@ TEST(TerminalFrontend, APictureCutInTwoByARetraceIsMendedAtTheFirstPaintTheRateA
   }
   // Two refreshes are shorter than the interval, three longer.
   EXPECT_EQ(mended, 3u);
+}
+
+namespace {
+
+struct WindowCase {
+  const char* name;
+  int columns, rows, pixel_width, pixel_height;  // as TIOCGWINSZ gives them
+  TerminalSize expected;
+};
+
+}  // namespace
+
+// The kernel's window size is whatever anyone set it to: the cells are bounded, the cell size
+// taken only when it is one a terminal can have.
+TEST(TerminalFrontend, TheWindowSizeIsBounded) {
+  const WindowCase cases[] = {
+      {"an ordinary window", 100, 40, 1000, 800, {100, 40, 10, 20}},
+      {"no pixels", 100, 40, 0, 0, {100, 40, 0, 0}},
+      {"no window size", 0, 0, 0, 0, {80, 24, 0, 0}},
+      {"65535x65535 cells", 65535, 65535, 65535, 65535, {TERMINAL_MAX_COLUMNS, TERMINAL_MAX_ROWS, 1, 1}},
+      {"3000 columns", 3000, 40, 30000, 800, {TERMINAL_MAX_COLUMNS, 40, 10, 20}},
+      {"a cell of 65535 pixels", 1, 1, 65535, 65535, {1, 1, 0, 0}},
+      {"a cell of no height", 100, 40, 1000, 20, {100, 40, 0, 0}},
+  };
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalSize s = terminal_size_of(c.columns, c.rows, c.pixel_width, c.pixel_height);
+    EXPECT_EQ(s.columns, c.expected.columns);
+    EXPECT_EQ(s.rows, c.expected.rows);
+    EXPECT_EQ(s.cell_width, c.expected.cell_width);
+    EXPECT_EQ(s.cell_height, c.expected.cell_height);
+  }
+}
+
+namespace {
+
+// A mode-13h picture that deflates badly and changes every colour each time.
+void noisy_picture(ScreenState& state, uint32_t seed) {
+  state.mode = 0x13;
+  state.memory.resize(size_t(MODE_13H_WIDTH) * MODE_13H_HEIGHT);
+  uint32_t x = seed * 2654435761u + 1;
+  for (uint8_t& v : state.memory) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    v = uint8_t(x);
+  }
+  for (int i = 0; i < 768; ++i) state.dac[i] = uint8_t((i * 7 + seed) % 64);
+}
+
+// The most bytes one paint can hold: every cell of the largest grid sent with both colours in
+// 24 bits and a cursor position, or the largest picture (kitty's RGB as base64 of deflate's
+// largest output, a sixel image's passes of at most a few bytes a pixel); well below what a
+// grid or a picture of the sizes asked for would take.
+constexpr size_t LARGEST_PAINT_BYTES = size_t{64} << 20;
+
+}  // namespace
+
+// Resizes through windows no terminal has, each followed by a paint of a new picture: every
+// buffer the front-end keeps stays within what the largest grid and picture need, whatever the
+// sizes were on the way.
+TEST(TerminalFrontend, ItsBuffersStayBoundedThroughAStormOfResizes) {
+  const int storm[][4] = {
+      {65535, 65535, 65535, 65535}, {3000, 40, 0, 0},         {1, 1, 0, 0},
+      {65535, 1, 65535, 65535},     {1, 65535, 65535, 0},     {3000, 3000, 30000, 60000},
+      {100, 40, 1000, 800},         {1024, 512, 65535, 65535}, {0, 0, 0, 0},
+      {2048, 1100, 20480, 22000},   {40000, 25, 65535, 500},  {100, 40, 1000, 800},
+  };
+  const TerminalGraphics kinds[] = {TerminalGraphics::BLOCKS, TerminalGraphics::SIXEL, TerminalGraphics::KITTY};
+  for (TerminalGraphics kind : kinds) {
+    SCOPED_TRACE(int(kind));
+    std::unique_ptr<TerminalFrontend> t(new TerminalFrontend());
+    t->size = TerminalSize{100, 40, 10, 20};
+    t->pixels.kind = kind;
+    t->pixels.cell_width = 10;
+    t->pixels.cell_height = 20;
+    uint64_t images = 0;
+    {
+      QuietOutput quiet;
+      uint32_t seed = 1;
+      for (const int* size : storm) {
+        resize_terminal_frontend(*t, terminal_size_of(size[0], size[1], size[2], size[3]));
+        noisy_picture(t->state, seed++);
+        paint_terminal_frontend(*t);
+      }
+      images = t->pixels.images_sent;
+    }
+    const size_t cells = size_t(TERMINAL_MAX_COLUMNS) * TERMINAL_MAX_ROWS;
+    const size_t picture = size_t(TERMINAL_MAX_PICTURE);
+    EXPECT_LE(t->grid.cells.capacity(), cells);
+    EXPECT_LE(t->painter.shown.cells.capacity(), cells);
+    EXPECT_LE(t->work.reduced.capacity(), cells * 2 * 3);
+    EXPECT_LE(t->out.capacity(), LARGEST_PAINT_BYTES);
+    EXPECT_LE(t->pixels.scale.source_column.capacity(), picture);
+    EXPECT_LE(t->pixels.scale.source_row.capacity(), picture);
+    EXPECT_LE(t->pixels.rgb.capacity(), picture * picture * 3);
+    EXPECT_LE(t->pixels.sixel.bits.capacity(), 256 * picture);
+    EXPECT_LE(t->pixels.kitty.deflated.capacity(), compressBound(uLong(picture * picture * 3)));
+    // The pictures went out through the storm, at whatever size was left to them.
+    if (kind != TerminalGraphics::BLOCKS) {
+      EXPECT_GT(images, 0u);
+      EXPECT_GT(t->pixels.rect.width, 0);
+    }
+  }
 }

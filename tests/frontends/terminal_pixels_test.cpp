@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -280,6 +281,50 @@ TEST(TerminalPixels, KittyGetsTheWholePictureUnderOneId) {
   EXPECT_EQ(out.rfind("\x1b_Ga=d,d=I,i=" + std::to_string(KITTY_PICTURE_ID) + ",q=2\x1b\\", 0), 0u);
 }
 
+struct PlaceCase {
+  const char* name;
+  int columns, rows, cell_width, cell_height, limit_width, limit_height;
+  int width, height;  // the picture placed; 0x0: none
+};
+
+// Whatever the window and the cells say, the picture is at most TERMINAL_MAX_PICTURE each way,
+// inside the window, its corner on a cell; cells of no usable size place none.
+TEST(TerminalPixels, ThePictureStaysBoundedWhateverTheSizesSay) {
+  const PlaceCase cases[] = {
+      {"an ordinary terminal", 100, 40, 10, 20, 0, 0, 1000, 750},
+      {"3000 columns of 999999-pixel cells", 3000, 40, 999999, 999999, 0, 0, 0, 0},
+      {"3000 columns of the largest cells", 3000, 40, 512, 512, 0, 0, 4000, 3000},
+      {"65535x65535 cells of 10x20", 65535, 65535, 10, 20, 0, 0, 4000, 3000},
+      {"a 65535x65535 cell", 100, 40, 65535, 65535, 0, 0, 0, 0},
+      {"no cell", 100, 40, 0, 0, 0, 0, 0, 0},
+      {"a cell of no height", 100, 40, 10, 0, 0, 0, 0, 0},
+      {"a sixel limit past the largest picture", 1024, 512, 64, 127, 65535, 65535, 4000, 3000},
+      {"a sixel limit within it", 1024, 512, 64, 127, 800, 600, 800, 600},
+      {"one row: none under the picture", 100, 1, 10, 20, 0, 0, 0, 0},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalPixels p{};
+    p.kind = TerminalGraphics::SIXEL;
+    p.cell_width = c.cell_width;
+    p.cell_height = c.cell_height;
+    p.limit_width = c.limit_width;
+    p.limit_height = c.limit_height;
+    place_terminal_pixels(p, c.columns, c.rows);
+    EXPECT_EQ(p.rect.width, c.width);
+    EXPECT_EQ(p.rect.height, c.height);
+    if (c.width == 0) continue;
+    EXPECT_LE(p.scale.source_column.size(), size_t(TERMINAL_MAX_PICTURE));
+    EXPECT_LE(p.scale.source_row.size(), size_t(TERMINAL_MAX_PICTURE));
+    EXPECT_GE(p.rect.x, 0);
+    EXPECT_GE(p.rect.y, 0);
+    EXPECT_EQ(p.rect.x % c.cell_width, 0);
+    EXPECT_EQ(p.rect.y % c.cell_height, 0);
+    EXPECT_LE(int64_t(p.rect.x) + p.rect.width, int64_t(c.columns) * c.cell_width);
+    EXPECT_LE(int64_t(p.rect.y) + p.rect.height, int64_t(c.rows - 1) * c.cell_height);
+  }
+}
+
 struct ChoiceCase {
   const char* name;
   TerminalAnswers answers;
@@ -308,6 +353,7 @@ TEST(TerminalPixels, TheChoiceFollowsTheAnswers) {
       {"sixel in tmux", sixel, true, 10, G::SIXEL},
       {"kitty in tmux", kitty, true, 10, G::BLOCKS},
       {"no cell size", both, false, 0, G::BLOCKS},
+      {"a cell no terminal has", both, false, 65535, G::BLOCKS},
   };
   for (const ChoiceCase& c : cases) {
     EXPECT_EQ(choose_terminal_graphics(c.answers, c.multiplexer, c.cell_width, 20), c.expected) << c.name;

@@ -217,13 +217,13 @@ bool prepare_output_dir(const std::string& dir, bool force) {
   }
   if (!foreign.empty()) {
     std::fprintf(stderr, "flictool capture: %s: holds %s, which no recording writes; give an empty or new OUTDIR\n",
-                 dir.c_str(), foreign.c_str());
+                 shown_name(dir).c_str(), shown_name(foreign).c_str());
     return false;
   }
   if (earlier.empty() && !stills) return true;
   if (!force) {
     std::fprintf(stderr, "flictool capture: %s: holds an earlier recording; give --force to replace it\n",
-                 dir.c_str());
+                 shown_name(dir).c_str());
     return false;
   }
   for (const std::string& path : earlier) std::remove(path.c_str());
@@ -327,12 +327,12 @@ int flictool_capture(int argc, char** argv) {
   }
   struct stat info {};
   if (stat(args.program.c_str(), &info) != 0 || access(args.program.c_str(), R_OK) != 0) {
-    std::fprintf(stderr, "flictool capture: cannot read the program %s: %s\n", args.program.c_str(),
+    std::fprintf(stderr, "flictool capture: cannot read the program %s: %s\n", shown_name(args.program).c_str(),
                  std::strerror(errno));
     return 1;
   }
   if (!S_ISREG(info.st_mode)) {
-    std::fprintf(stderr, "flictool capture: the program %s is not a file\n", args.program.c_str());
+    std::fprintf(stderr, "flictool capture: the program %s is not a file\n", shown_name(args.program).c_str());
     return 1;
   }
   if (!args.video_path.empty() &&
@@ -351,7 +351,7 @@ int flictool_capture(int argc, char** argv) {
     VideoSize size = ANAMORPHIC_VIDEO_SIZE;
     if (!args.video_size.empty()) parse_video_size(args.video_size.c_str(), size);
     if (!open_video_writer(video, args.video_path, size)) {
-      std::fprintf(stderr, "flictool capture: %s: %s\n", args.video_path.c_str(), video.error.c_str());
+      std::fprintf(stderr, "flictool capture: %s: %s\n", shown_name(args.video_path).c_str(), video.error.c_str());
       return 1;
     }
     args.options.video = VideoSink{&video, args.video_path, video_picture, video_finish, video_error};
@@ -359,7 +359,7 @@ int flictool_capture(int argc, char** argv) {
 #else
   if (!args.video_path.empty()) {
     std::fprintf(stderr, "flictool capture: %s: this flictool was built without the FFmpeg libraries\n",
-                 args.video_path.c_str());
+                 shown_name(args.video_path).c_str());
     return 1;
   }
 #endif
@@ -395,7 +395,7 @@ int flictool_capture(int argc, char** argv) {
     if (!args.video_path.empty()) std::remove(args.video_path.c_str());
 #endif
     std::fprintf(stderr, "flictool capture: %s: the recording passed %s, which --max-output allows, after %.1f s of the show; taken away\n",
-                 args.options.output_dir.c_str(), byte_size_text(args.max_output).c_str(), seconds);
+                 shown_name(args.options.output_dir).c_str(), byte_size_text(args.max_output).c_str(), seconds);
     return RECORDING_FAILED_STATUS;
   }
   if (recorded) {
@@ -406,7 +406,7 @@ int flictool_capture(int argc, char** argv) {
     }
 #endif
     std::fprintf(stderr, "flictool capture: %.1f s of the show into %s: %u stills, %u frames of the animation%s, exit status %d\n",
-                 seconds, args.options.output_dir.c_str(), recorder.stills_written, watch.frames,
+                 seconds, shown_name(args.options.output_dir).c_str(), recorder.stills_written, watch.frames,
                  video_part.c_str(), status);
   }
   return recorded ? status : RECORDING_FAILED_STATUS;

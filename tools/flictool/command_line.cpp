@@ -86,12 +86,17 @@ int bad_option(const CommandLine& line, const std::vector<CommandOption>& option
 }  // namespace
 
 int usage_error(const CommandLine& line, const char* format, ...) {
-  std::fprintf(stderr, "%s: ", line.program);
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  std::fprintf(stderr, " (see '%s --help')\n", line.program);
+  std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) {
+    va_start(args, format);
+    std::vsnprintf(message.data(), message.size() + 1, format, args);
+    va_end(args);
+  }
+  std::fprintf(stderr, "%s: %s (see '%s --help')\n", line.program, shown_name(message).c_str(), line.program);
   return USAGE_STATUS;
 }
 
@@ -145,6 +150,63 @@ int expect_operands(const CommandLine& line, size_t wanted, std::initializer_lis
   if (given > wanted) return usage_error(line, "'%s' is one argument too many", line.operands[wanted]);
   return -1;
 }
+
+namespace {
+
+// The length of the UTF-8 sequence at `s` (of `left` bytes) when it is one a terminal shows as
+// text: well formed, shortest form, no surrogate, no C1 control; 0 otherwise.
+size_t text_sequence(const unsigned char* s, size_t left) {
+  const unsigned char c = s[0];
+  size_t length = 0;
+  uint32_t code = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+    code = c & 0x1Fu;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    code = c & 0x0Fu;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    code = c & 0x07u;
+  } else {
+    return 0;
+  }
+  if (left < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((s[i] & 0xC0) != 0x80) return 0;
+    code = code << 6 | (s[i] & 0x3Fu);
+  }
+  const uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  if (code <= 0x9F) return 0;  // U+0080..U+009F: the C1 controls, CSI among them
+  return length;
+}
+
+}  // namespace
+
+std::string shown_name(const char* name) {
+  std::string out;
+  const auto* s = reinterpret_cast<const unsigned char*>(name);
+  const size_t n = std::strlen(name);
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (const size_t length = c >= 0x80 ? text_sequence(s + i, n - i) : 0; length > 0) {
+      out.append(name + i, length);
+      i += length;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\%03o", c);
+      out += escaped;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string shown_name(const std::string& name) { return shown_name(name.c_str()); }
 
 int out_of_memory_error(const char* program) {
   std::fprintf(stderr, "%s: out of memory\n", program);

@@ -35,7 +35,8 @@ using OptionHandler = std::function<const char*(int id, const char* value)>;
 int parse_command_line(CommandLine& line, int argc, char** argv, const std::vector<CommandOption>& options,
                        const OptionHandler& handler);
 
-// Prints "PROGRAM: MESSAGE (see 'PROGRAM --help')" and gives USAGE_STATUS.
+// Prints "PROGRAM: MESSAGE (see 'PROGRAM --help')" and gives USAGE_STATUS. The message quotes what
+// the user typed, so it goes out as shown_name shows a name.
 int usage_error(const CommandLine& line, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // For a command whose last operand may be given by an option instead (-o OUT): `wanted` is how
@@ -55,6 +56,13 @@ constexpr uint64_t LARGE_OUTPUT_BYTES = uint64_t{64} << 20;
 bool parse_byte_size(const char* text, uint64_t& bytes);
 // The size for messages, in the same powers of 1024: "74.1 MiB", "4.00 GiB", "512 bytes".
 std::string byte_size_text(uint64_t bytes);
+
+// A name the user gave (a file, a folder, an operand) as a message shows it: bytes a terminal
+// would act on (C0 controls, DEL, C1 controls, bytes that are no UTF-8) as octal escapes
+// ("\033"); printable ASCII and UTF-8 text as they are. A name with an ESC sequence in it cannot recolour
+// or move anything on the terminal that shows the message.
+std::string shown_name(const char* name);
+std::string shown_name(const std::string& name);
 
 // Prints "PROGRAM: out of memory", for memory the host refused, and gives 1.
 int out_of_memory_error(const char* program);

@@ -251,7 +251,7 @@ void print_summary(const EncodeOptions& o, const EncodeReport& r, size_t bytes) 
                    : "a palette each") +
               (o.settings.dither ? ", dithered" : "");
   }
-  std::printf("%s: %s, %u frame%s, %dx%d, %s fps (%s), %zu bytes%s\n", o.out,
+  std::printf("%s: %s, %u frame%s, %dx%d, %s fps (%s), %zu bytes%s\n", shown_name(o.out).c_str(),
               o.settings.kind == FlicKind::FLI ? "FLI" : "FLC", r.frames, r.frames == 1 ? "" : "s", r.width, r.height,
               r.rate > 0 ? rate_text(r.rate).c_str() : "unpaced", speed_text(o.settings.kind, r.speed).c_str(), bytes,
               colours.c_str());
@@ -273,12 +273,12 @@ int flictool_encode(int argc, char** argv) {
       encode_inputs(o.settings, bytes, report, [&](const EncodeProgress& p) { show_progress(line, p); });
   end_progress(line);
   if (result < 0) {
-    std::fprintf(stderr, "flictool encode: %s: %s\n", report.failed_path.empty() ? o.out : report.failed_path.c_str(),
+    std::fprintf(stderr, "flictool encode: %s: %s\n", shown_name(report.failed_path.empty() ? o.out : report.failed_path).c_str(),
                  report.error.c_str());
     return 1;
   }
   if (write_file_replacing(o.out, bytes) < 0) {
-    std::fprintf(stderr, "flictool encode: %s: cannot write: %s\n", o.out, std::strerror(errno));
+    std::fprintf(stderr, "flictool encode: %s: cannot write: %s\n", shown_name(o.out).c_str(), std::strerror(errno));
     return 1;
   }
   say_rate(o, report);

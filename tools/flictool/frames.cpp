@@ -138,18 +138,18 @@ bool write_png_frame(const FramesOptions& options, const FlicDecoder& decoder, O
   if (!create_temporary_beside(temp, path) ||
       !write_png_rgb(temp.path.c_str(), surface.width, surface.height, rgb.data(), false) ||
       ::stat(temp.path.c_str(), &written) != 0) {
-    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", shown_name(path).c_str(), std::strerror(errno));
     return false;
   }
   const auto bytes = static_cast<uint64_t>(written.st_size);
   if (output.written + bytes > output.max_output) {
     std::fprintf(stderr, "flictool frames: %s: frame %u would take the pictures past %s, which --max-output allows (%u written)\n",
-                 options.outdir, decoder.frames_decoded, byte_size_text(output.max_output).c_str(),
+                 shown_name(options.outdir).c_str(), decoder.frames_decoded, byte_size_text(output.max_output).c_str(),
                  decoder.frames_decoded - 1);
     return false;
   }
   if (!keep_temporary_as(temp, path)) {
-    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", shown_name(path).c_str(), std::strerror(errno));
     return false;
   }
   output.written += bytes;
@@ -173,7 +173,7 @@ bool raw_size_allowed(const FramesOptions& options, const FlicDecoder& decoder, 
   const std::string path = raw_name(outdir);
   if (total > options.max_output) {
     std::fprintf(stderr, "flictool frames: %s: %u frames of %dx%d make %s, more than the %s --max-output allows\n",
-                 path.c_str(), frames, decoder.surface.width, decoder.surface.height, byte_size_text(total).c_str(),
+                 shown_name(path).c_str(), frames, decoder.surface.width, decoder.surface.height, byte_size_text(total).c_str(),
                  byte_size_text(options.max_output).c_str());
     return false;
   }
@@ -182,13 +182,13 @@ bool raw_size_allowed(const FramesOptions& options, const FlicDecoder& decoder, 
     const uint64_t room = uint64_t{disk.f_bavail} * disk.f_frsize;
     if (total > room) {
       std::fprintf(stderr, "flictool frames: %s: %u frames of %dx%d make %s, and the disk has %s free\n",
-                   path.c_str(), frames, decoder.surface.width, decoder.surface.height,
+                   shown_name(path).c_str(), frames, decoder.surface.width, decoder.surface.height,
                    byte_size_text(total).c_str(), byte_size_text(room).c_str());
       return false;
     }
   }
   if (total >= LARGE_OUTPUT_BYTES) {
-    std::printf("writing %s to %s\n", byte_size_text(total).c_str(), path.c_str());
+    std::printf("writing %s to %s\n", byte_size_text(total).c_str(), shown_name(path).c_str());
     std::fflush(stdout);
   }
   return true;
@@ -222,7 +222,7 @@ bool open_output(const FramesOptions& options, const FlicDecoder& decoder, MadeF
   const bool existed = std::filesystem::is_directory(output.outdir, error);
   std::filesystem::create_directories(output.outdir, error);
   if (error) {
-    std::fprintf(stderr, "flictool frames: %s: %s\n", options.outdir, error.message().c_str());
+    std::fprintf(stderr, "flictool frames: %s: %s\n", shown_name(options.outdir).c_str(), error.message().c_str());
     return false;
   }
   if (!existed) folder.path = output.outdir;
@@ -234,7 +234,7 @@ bool open_output(const FramesOptions& options, const FlicDecoder& decoder, MadeF
     const uint64_t pixels = uint64_t{frames} * decoder.pixels.size() * 3;
     if (pixels >= LARGE_OUTPUT_BYTES) {
       std::printf("writing %u PNG pictures of %dx%d (%s of RGB before compression) into %s\n", frames,
-                  decoder.surface.width, decoder.surface.height, byte_size_text(pixels).c_str(), options.outdir);
+                  decoder.surface.width, decoder.surface.height, byte_size_text(pixels).c_str(), shown_name(options.outdir).c_str());
       std::fflush(stdout);
     }
     return true;
@@ -243,7 +243,7 @@ bool open_output(const FramesOptions& options, const FlicDecoder& decoder, MadeF
   const std::string path = raw_name(output.outdir);
   output.raw = create_temporary_beside(output.raw_temp, path) ? std::fopen(output.raw_temp.path.c_str(), "wb") : nullptr;
   if (output.raw == nullptr) {
-    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", shown_name(path).c_str(), std::strerror(errno));
     return false;
   }
   return true;
@@ -254,25 +254,25 @@ int write_frames(const FramesOptions& options, FlicDecoder& decoder, Output& out
   const uint32_t frames = decoder.file.reader.header.frames;
   for (uint32_t n = 1; n <= frames; ++n) {
     if (decode_next_frame(decoder) < 0) {
-      std::fprintf(stderr, "flictool frames: %s: %s (%u frame%s written)\n", options.file,
+      std::fprintf(stderr, "flictool frames: %s: %s (%u frame%s written)\n", shown_name(options.file).c_str(),
                    flic_fault_text(decoder.file.fault).c_str(), n - 1, n - 1 == 1 ? "" : "s");
       return 1;
     }
     if (decoder.missing > 0) {
       std::fprintf(stderr, "flictool frames: %s: frame %u is cut short by the end of the file: %llu byte%s missing, decoded as zeros as the player reads them\n",
-                   options.file, n, static_cast<unsigned long long>(decoder.missing), decoder.missing == 1 ? "" : "s");
+                   shown_name(options.file).c_str(), n, static_cast<unsigned long long>(decoder.missing), decoder.missing == 1 ? "" : "s");
     }
     if (output.raw == nullptr) {
       if (!write_png_frame(options, decoder, output)) return 1;
     } else if (!write_raw_frame(output.raw, decoder)) {
       output.write_failed = true;
-      std::fprintf(stderr, "flictool frames: %s: cannot write frame %u: %s\n", raw_name(output.outdir).c_str(), n,
+      std::fprintf(stderr, "flictool frames: %s: cannot write frame %u: %s\n", shown_name(raw_name(output.outdir)).c_str(), n,
                    std::strerror(errno));
       return 1;
     }
   }
   std::printf("%u frame%s of %dx%d written to %s\n", frames, frames == 1 ? "" : "s", decoder.surface.width,
-              decoder.surface.height, options.outdir);
+              decoder.surface.height, shown_name(options.outdir).c_str());
   return 0;
 }
 
@@ -285,12 +285,12 @@ int write_outputs(const FramesOptions& options, FlicDecoder& decoder, MadeFolder
   const bool closed = std::fclose(output.raw) == 0;
   output.raw = nullptr;
   if (!closed && !output.write_failed) {
-    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", raw_name(output.outdir).c_str(), std::strerror(errno));
+    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", shown_name(raw_name(output.outdir)).c_str(), std::strerror(errno));
     output.write_failed = true;
     status = 1;
   }
   if (!output.write_failed && !keep_temporary_as(output.raw_temp, raw_name(output.outdir))) {
-    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", raw_name(output.outdir).c_str(), std::strerror(errno));
+    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", shown_name(raw_name(output.outdir)).c_str(), std::strerror(errno));
     status = 1;
   }
   return status;
@@ -299,7 +299,7 @@ int write_outputs(const FramesOptions& options, FlicDecoder& decoder, MadeFolder
 int run_frames(const FramesOptions& options) {
   FlicDecoder decoder{};
   if (open_flic_decoder(decoder, options.file) < 0) {
-    std::fprintf(stderr, "flictool frames: %s: %s\n", options.file, flic_fault_text(decoder.file.fault).c_str());
+    std::fprintf(stderr, "flictool frames: %s: %s\n", shown_name(options.file).c_str(), flic_fault_text(decoder.file.fault).c_str());
     return 1;
   }
   int status = 1;

@@ -169,7 +169,7 @@ std::string plural(uint64_t count, const char* one, const char* many) {
 void print_header(const FlicInfo& info) {
   const FlicHeader& raw = info.stored;
   const bool fli = raw.magic == FLI_MAGIC;
-  std::printf("%s: %s (magic %04Xh) at file offset %u\n", info.path.c_str(), fli ? "FLI" : "FLC", raw.magic,
+  std::printf("%s: %s (magic %04Xh) at file offset %u\n", shown_name(info.path).c_str(), fli ? "FLI" : "FLC", raw.magic,
               info.flic_offset);
   std::printf("  size %u, frames %u, %dx%d, depth %u, flags %u\n", raw.size, raw.frames, raw.width,
               raw.height, raw.depth, raw.flags);
@@ -365,7 +365,7 @@ int run_info(const char* path, bool json) {
     }
   }
   if (info.failed) {
-    std::fprintf(stderr, "flictool info: %s: %s\n", path, flic_fault_text(info.fault).c_str());
+    std::fprintf(stderr, "flictool info: %s: %s\n", shown_name(path).c_str(), flic_fault_text(info.fault).c_str());
     return 1;
   }
   return 0;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/flictool/command_line.h"
+
 namespace {
 
 bool starts_with(const unsigned char* bytes, size_t length, const char* magic, size_t at = 0) {
@@ -61,14 +63,14 @@ bool output_allowed(const OutputRule& rule, const std::string& out) {
   for (const std::string& input : rule.inputs) {
     if (same_file(input, out)) {
       std::fprintf(stderr, "%s: %s: the output would overwrite an input; not written\n", rule.program,
-                   out.c_str());
+                   shown_name(out).c_str());
       return false;
     }
   }
   const FileKind kind = file_kind(out);
   if (kind == FileKind::MISSING) return true;
   if (kind == FileKind::FOLDER) {
-    std::fprintf(stderr, "%s: %s: is a folder; name the output file\n", rule.program, out.c_str());
+    std::fprintf(stderr, "%s: %s: is a folder; name the output file\n", rule.program, shown_name(out).c_str());
     return false;
   }
   for (FileKind own : rule.own) {
@@ -77,10 +79,10 @@ bool output_allowed(const OutputRule& rule, const std::string& out) {
   if (rule.force) return true;
   if (kind == FileKind::OTHER) {
     std::fprintf(stderr, "%s: %s: exists and is not %s; not overwritten (--force replaces it)\n", rule.program,
-                 out.c_str(), rule.own_name);
+                 shown_name(out).c_str(), rule.own_name);
   } else {
     std::fprintf(stderr, "%s: %s: exists and is %s, not %s; not overwritten (--force replaces it)\n",
-                 rule.program, out.c_str(), file_kind_name(kind), rule.own_name);
+                 rule.program, shown_name(out).c_str(), file_kind_name(kind), rule.own_name);
   }
   return false;
 }

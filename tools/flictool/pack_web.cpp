@@ -73,8 +73,8 @@ int flictool_pack_web(int argc, char** argv) {
       std::fprintf(stderr,
                    "flictool pack: no web build at %s (%s/%s is missing); make one with: "
                    "emcmake cmake -S %s -B %s && cmake --build %s\n",
-                   web_build.c_str(), image.c_str(), name, GLIMMER_SOURCE_DIR, web_build.c_str(),
-                   web_build.c_str());
+                   shown_name(web_build).c_str(), shown_name(image).c_str(), name, GLIMMER_SOURCE_DIR,
+                   shown_name(web_build).c_str(), shown_name(web_build).c_str());
       return 1;
     }
   }
@@ -86,7 +86,7 @@ int flictool_pack_web(int argc, char** argv) {
     const FileKind kind = file_kind(out);
     if (kind != FileKind::MISSING && kind != FileKind::FOLDER) {
       std::fprintf(stderr, "flictool pack: %s: is %s, not a folder for the page (name OUT.html for one file)\n",
-                   out, file_kind_name(kind));
+                   shown_name(out).c_str(), file_kind_name(kind));
       return 1;
     }
   }
@@ -94,7 +94,8 @@ int flictool_pack_web(int argc, char** argv) {
   ResultCode result = write_web_page(image, flic, out, report);
   int status = print_web_page_result("flictool pack", result, report);
   if (status == 0) {
-    std::printf("%s: the page with %s (%u bytes) as its animation\n", out, flic, report.flic_bytes);
+    std::printf("%s: the page with %s (%u bytes) as its animation\n", shown_name(out).c_str(), shown_name(flic).c_str(),
+                report.flic_bytes);
   }
   return status;
 }

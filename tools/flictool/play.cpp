@@ -66,17 +66,17 @@ bool check_flic(const std::string& path, uint32_t* flic_offset) {
   FrameRecord record{};
   for (uint32_t n = 1; whole && n <= file.reader.header.frames; ++n) whole = next_frame(file, &record) >= 0;
   if (!whole) {
-    std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), flic_fault_text(file.fault).c_str());
+    std::fprintf(stderr, "flictool play: %s: %s\n", shown_name(path).c_str(), flic_fault_text(file.fault).c_str());
     return false;
   }
   // The loop goes on from the last frame into the ring frame, which the player cannot do without.
   if (file.reader.header.frames > 0 && flic_file_at_end(file)) {
     std::fprintf(stderr, "flictool play: %s: the file ends early: no ring frame after frame %u (at offset %llu) to loop with\n",
-                 path.c_str(), file.reader.header.frames, static_cast<unsigned long long>(file.reader.source.at));
+                 shown_name(path).c_str(), file.reader.header.frames, static_cast<unsigned long long>(file.reader.source.at));
     return false;
   }
   if (file.reader.header.frames > 0 && next_frame(file, &record) < 0) {
-    std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), flic_fault_text(file.fault).c_str());
+    std::fprintf(stderr, "flictool play: %s: %s\n", shown_name(path).c_str(), flic_fault_text(file.fault).c_str());
     return false;
   }
   *flic_offset = file.flic_offset;
@@ -111,7 +111,7 @@ int flictool_play(int argc, char** argv) {
   int status = launch_program_with({play_program, &run, 0}, 2, program_argv, options);
   if (status == RESULT_NO_MEMORY) return out_of_memory_error("flictool play");
   if (run.result < 0) {
-    std::fprintf(stderr, "flictool play: %s: %s\n", path.c_str(), run.message);
+    std::fprintf(stderr, "flictool play: %s: %s\n", shown_name(path).c_str(), run.message);
   }
   return status;
 }

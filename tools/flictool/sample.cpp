@@ -156,11 +156,11 @@ int run_headless(const SampleArgs& args, SampleRun& run) {
   if (!renamed) {
     // The recorder has said why it could not write; the temporary file or the rename is ours.
     if (!ran || written) {
-      std::fprintf(stderr, "flictool sample: %s: cannot write: %s\n", args.wav_path.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "flictool sample: %s: cannot write: %s\n", shown_name(args.wav_path).c_str(), std::strerror(errno));
     }
     return status > 0 ? status : 1;
   }
-  std::printf("wrote %s: %u bytes of 8-bit mono at %u Hz\n", args.wav_path.c_str(), data_bytes,
+  std::printf("wrote %s: %u bytes of 8-bit mono at %u Hz\n", shown_name(args.wav_path).c_str(), data_bytes,
               unsigned{SAMPLE_RATE_HZ});
   return status;
 }
