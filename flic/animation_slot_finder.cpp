@@ -42,8 +42,16 @@ struct Section {
 };
 
 Section section_at(ElfView& v, uint64_t table, uint64_t entry, uint64_t index) {
-  uint64_t at = table + index * entry;
+  // A hostile table offset or entry size could wrap the sum round to a small place in the file;
+  // past the file's end the view goes bad before any field is read, and the fields' own small
+  // steps cannot wrap from inside it.
+  uint64_t at = 0;
   Section s;
+  if (__builtin_mul_overflow(index, entry, &at) || __builtin_add_overflow(at, table, &at) ||
+      at > v.length) {
+    v.bad = true;
+    return s;
+  }
   s.type = static_cast<uint32_t>(v.get(at + 4, 4));
   s.address = v.word(at + (v.wide ? 16 : 12));
   s.offset = v.word(at + (v.wide ? 24 : 16));

@@ -85,7 +85,12 @@ ResultCode take_file_body(FlicSource& source, uint32_t bytes, FrameRecord* recor
 
 void release_file_body(FrameRecord* record) { free_huge(&record->block); }
 
-void seek_file(FlicSource& source, uint32_t offset) { seek_from_start(source.handle, source.file_offset + offset); }
+// The position is a DOS long, as the DOS program's sum of its two unsigned longs was: an offset
+// that points past 4 GiB wraps round to the start of the file, whose records are then checked
+// as any others.
+void seek_file(FlicSource& source, uint32_t offset) {
+  seek_from_start(source.handle, static_cast<uint32_t>(uint64_t{source.file_offset} + offset));
+}
 
 void close_source_file(FlicSource& source) { close_file(source.handle); }
 

@@ -237,6 +237,18 @@ TEST(LocateFlic, NeitherGivesZero) {
   EXPECT_EQ(located(Bytes{}), 0u);
 }
 
+TEST(LocateFlic, ASectionTableThatWrapsRoundTheAddressSpaceNamesNoSlot) {
+  // An ELF header whose section table begins at the last byte below 2^64: the fields of its
+  // first entry would wrap round to the file's first bytes. The symbol table is then not there
+  // to ask, and two copies of the marker stay ambiguous, with nothing read outside the file.
+  Bytes image = concat({Bytes{0x7F, 'E', 'L', 'F', 2, 1}, Bytes(58, 0), slot(7), slot(9)});
+  const uint64_t table = ~uint64_t{0};
+  for (int i = 0; i < 8; ++i) image[40 + i] = static_cast<uint8_t>(table >> (8 * i));
+  image[58] = 64;  // entry size
+  image[60] = 3;   // entries
+  EXPECT_EQ(find_animation_slot(image.data(), image.size()).found, SlotFound::AMBIGUOUS);
+}
+
 // The one sniff: where a file's flic begins, and whether its header is one the player takes.
 struct SniffCase {
   const char* name;

@@ -138,6 +138,25 @@ TEST(OpenFlicSource, FlicBehindOtherBytesIsFoundAtItsOffset) {
   close_flic_source(reader);
 }
 
+TEST(OpenFlicSource, AFrameOffsetPast4GiBWrapsAsADosLong) {
+  // Behind 1000 bytes, a first frame said to be 0xFFFFFF00 bytes into the flic is 744 bytes into
+  // the file: the DOS program's position was its two unsigned longs' sum, modulo 2^32.
+  ScopedTestMachine m;
+  FlicHeaderFields fields;
+  fields.magic = FLC_MAGIC;
+  fields.frames = 1;
+  fields.frame1_offset = 0xFFFFFF00;
+  Bytes bytes(744, 0x12);
+  put_bytes(bytes, frame_record_raw(0x5A5A, 0xF1FA, 0, {}));
+  bytes.resize(1000, 0x12);
+  put_bytes(bytes, flic_file(fields, {}));
+  TempFlic file(bytes);
+  FlicReader reader{};
+  ASSERT_EQ(open_flic_source_at(&reader, file.path.c_str(), 1000), RESULT_SUCCESS);
+  EXPECT_EQ(next_dword(reader.source.handle), 0x5A5Au);
+  close_flic_source(reader);
+}
+
 TEST(OpenFlicSource, ProgramPathOpensTheFlicAtTheAnimationOffset) {
   ScopedTestMachine m;
   FlicHeaderFields fields;
