@@ -1,5 +1,6 @@
 // Writes the inputs that the flictool error tests hand to each command: a good flic and PNG
 // frames to start from, and the broken ones made from them.
+#include <png.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -90,6 +91,44 @@ Bytes tiny_gif(unsigned screen_width, unsigned screen_height, unsigned width, un
   // No local table; LZW codes of 3 bits: clear, colour 0, end.
   gif.insert(gif.end(), {0, 2, 2, 0x44, 0x01, 0, 0x3B});
   return gif;
+}
+
+// A GIF of `frames` frames of 1x1, each shown for 1/10 s, on a screen of the size given: 23
+// bytes a frame that ask for the whole screen to be drawn each time.
+Bytes gif_of_frames(unsigned screen_width, unsigned screen_height, unsigned frames) {
+  Bytes gif = tiny_gif(screen_width, screen_height, 1, 1);
+  gif.pop_back();  // the trailer
+  Bytes frame = {0x21, 0xF9, 4, 0, 10, 0, 0, 0};   // the graphics control: a delay of 10/100 s
+  frame.insert(frame.end(), gif.end() - 15, gif.end());  // descriptor, code size, data, block end
+  gif.erase(gif.end() - 15, gif.end());
+  for (unsigned n = 0; n < frames; ++n) gif.insert(gif.end(), frame.begin(), frame.end());
+  gif.push_back(0x3B);
+  return gif;
+}
+
+// A grey PNG of width x height, `depth` bits a pixel, all zeros: one zlib stream of zeros, about
+// a thousandth of its picture's bytes.
+bool write_zero_png(const std::string& path, uint32_t width, uint32_t height, int depth) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  const std::vector<uint8_t> row((static_cast<size_t>(width) * static_cast<size_t>(depth) + 7) / 8, 0);
+  for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
 }
 
 // The same with an extension in front of the frame whose first sub-block is empty: giflib reads
@@ -184,6 +223,12 @@ int main(int argc, char** argv) {
       write_bytes(dir + "/huge_frame_behind_extension.gif", gif_behind_empty_extension(30000, 30000)) &&
       write_bytes(dir + "/pixel_behind_extension.gif", gif_behind_empty_extension(1, 1)) &&
       write_bytes(dir + "/cut.gif", first(tiny_gif(1, 1, 1, 1), 20)) &&
+      write_bytes(dir + "/many_frames.gif", gif_of_frames(64, 64, 1000)) &&
+      write_bytes(dir + "/bomb_screen.gif", gif_of_frames(7000, 7000, 1000)) &&
+      write_bytes(dir + "/bomb_frames.gif", gif_of_frames(4000, 4000, 1000)) &&
+      write_bytes(dir + "/bomb_frames.fli", empty_frames_flic(flic, 3000, 8192, 8192)) &&
+      write_zero_png(dir + "/bomb_1bit.png", 32767, 32767, 1) &&
+      write_zero_png(dir + "/bomb_8bit.png", 8000, 8000, 8) &&
       write_bytes(dir + "/not_a_video.mp4", {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'});
   // A folder where a file is wanted: it opens but cannot be read, even for root.
   mkdir((dir + "/a_folder.fli").c_str(), 0755);
