@@ -1,13 +1,13 @@
 // The pixel and work budgets of the encoder's inputs: a picture's pixels (not its stored bytes)
 // and the pixels of all the frames of an input are bounded before anything is decoded.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/support/grey_png.h"
 #include "tools/encoder/gif_frames.h"
 #include "tools/encoder/input_budget.h"
 #include "tools/encoder/png_picture.h"
@@ -48,27 +48,6 @@ std::string temp_png(const char* tag) {
   return "/tmp/glimmer_budget_" + std::to_string(::getpid()) + "_" + tag + ".png";
 }
 
-// A grey picture of zeros, `depth` bits a pixel.
-bool write_grey_png(const std::string& path, uint32_t width, uint32_t height, int depth) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const std::vector<uint8_t> row((static_cast<size_t>(width) * static_cast<size_t>(depth) + 7) / 8, 0);
-  for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
 
 // A 1-bit picture stores 8 pixels a byte and becomes 7 bytes a pixel here (RGBA, then RGB): it is
 // its pixels that count. 64x64 of 1 bit is 512 stored bytes and 4096 pixels.
@@ -132,10 +111,10 @@ const GifBudgetCase GIF_BUDGET_CASES[] = {
     {"a_frame_past_the_pixels", 16, 16, 17, 16, 1, {256, 100000},
      "frame 1: a picture of 17x16 is 272 pixels, more than the 256 --max-pixels allows"},
     {"frames_past_the_work", 16, 16, 1, 1, 10, {256, 2569},
-     "10 frames on a 16x16 screen are 2570 pixels to decode and draw, more than the 2569 --max-work allows"},
+     "10 frames on a screen of 16x16 are 2570 pixels to decode and draw, more than the 2569 --max-work allows"},
     // What giflib holds is each frame's own pixels, whatever the screen: they count too.
     {"frames_larger_than_their_screen", 1, 1, 16, 16, 10, {256, 2569},
-     "10 frames on a 1x1 screen are 2570 pixels to decode and draw, more than the 2569 --max-work allows"},
+     "10 frames on a screen of 1x1 are 2570 pixels to decode and draw, more than the 2569 --max-work allows"},
 };
 
 class GifBudget : public ::testing::TestWithParam<GifBudgetCase> {};

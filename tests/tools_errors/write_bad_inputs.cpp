@@ -1,6 +1,5 @@
 // Writes the inputs that the flictool error tests hand to each command: a good flic and PNG
 // frames to start from, and the broken ones made from them.
-#include <png.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "frontends/png_write.h"
+#include "tests/support/grey_png.h"
 #include "tools/encoder/flic_encoder.h"
 
 namespace {
@@ -106,30 +106,6 @@ Bytes gif_of_frames(unsigned screen_width, unsigned screen_height, unsigned fram
   return gif;
 }
 
-// A grey PNG of width x height, `depth` bits a pixel, all zeros: one zlib stream of zeros, about
-// a thousandth of its picture's bytes.
-bool write_zero_png(const std::string& path, uint32_t width, uint32_t height, int depth) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, 0, PNG_FILTER_NONE);
-  png_set_compression_level(png, 9);
-  png_write_info(png, info);
-  const std::vector<uint8_t> row((static_cast<size_t>(width) * static_cast<size_t>(depth) + 7) / 8, 0);
-  for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
 
 // The same with an extension in front of the frame whose first sub-block is empty: giflib reads
 // on to the next empty one, so the two bytes behind it belong to the extension, not to a block
@@ -227,8 +203,8 @@ int main(int argc, char** argv) {
       write_bytes(dir + "/bomb_screen.gif", gif_of_frames(7000, 7000, 1000)) &&
       write_bytes(dir + "/bomb_frames.gif", gif_of_frames(4000, 4000, 1000)) &&
       write_bytes(dir + "/bomb_frames.fli", empty_frames_flic(flic, 3000, 8192, 8192)) &&
-      write_zero_png(dir + "/bomb_1bit.png", 32767, 32767, 1) &&
-      write_zero_png(dir + "/bomb_8bit.png", 8000, 8000, 8) &&
+      write_grey_png(dir + "/bomb_1bit.png", 32767, 32767, 1) &&
+      write_grey_png(dir + "/bomb_8bit.png", 8000, 8000, 8) &&
       write_bytes(dir + "/not_a_video.mp4", {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'});
   // A folder where a file is wanted: it opens but cannot be read, even for root.
   mkdir((dir + "/a_folder.fli").c_str(), 0755);

@@ -121,8 +121,8 @@ bool sizes_fit(const uint8_t* data, size_t size, const InputBudget& budget, std:
   GifWalk walk;
   if (!walk_fits(data, size, budget, walk, error)) return false;
   if (walk.work > static_cast<uint64_t>(budget.most_work)) {
-    error = std::to_string(walk.frames) + " frames on a " + std::to_string(word_at(data + 6)) + "x" +
-            std::to_string(word_at(data + 8)) + " screen are " + std::to_string(walk.work) +
+    error = std::to_string(walk.frames) + " frames on a screen of " + std::to_string(word_at(data + 6)) + "x" +
+            std::to_string(word_at(data + 8)) + " are " + std::to_string(walk.work) +
             " pixels to decode and draw, more than the " + std::to_string(budget.most_work) + " --max-work allows";
     return false;
   }
