@@ -153,14 +153,17 @@ std::string flic_fault_text(const FlicFault& fault) {
 }
 
 ResultCode open_flic_decoder(FlicDecoder& decoder, const char* path) {
+  const ResultCode result = open_flic_file(decoder.file, path);
+  return result < 0 ? result : start_flic_decoder(decoder);
+}
+
+ResultCode start_flic_decoder(FlicDecoder& decoder) {
   decoder.pixels.clear();
   std::memset(decoder.palette, 0, sizeof decoder.palette);
   decoder.surface = DisplaySurface{};
   decoder.frames_decoded = 0;
   decoder.missing = 0;
   decoder.cut_body.clear();
-  const ResultCode result = open_flic_file(decoder.file, path);
-  if (result < 0) return result;
   const int16_t width = decoder.file.reader.header.width;
   const int16_t height = decoder.file.reader.header.height;
   if (width <= 0 || height <= 0 || int64_t{width} * height > MEMORY_SURFACE_MAX_PIXELS) {

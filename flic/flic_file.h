@@ -76,6 +76,9 @@ struct FlicDecoder {
 // Opens the flic at `path` and prepares a zero picture of its size and a zero palette. The
 // failures of open_flic_file, and RESULT_NOT_FLIC also for a size that is not a drawable picture.
 ResultCode open_flic_decoder(FlicDecoder& decoder, const char* path);
+// The same for a flic already opened into decoder.file, so that its header can be looked at
+// before the picture is allocated.
+ResultCode start_flic_decoder(FlicDecoder& decoder);
 // Decodes the next frame record onto the surface; one that the file cuts short as the player
 // decodes it, with zeros for its missing bytes (decoder.missing says how many).
 ResultCode decode_next_frame(FlicDecoder& decoder);

@@ -555,7 +555,7 @@ TEST(VideoFromFfmpeg, PicturesOfMoreThan8kPixelsAreRefused) {
   VideoFrames frames;
   std::string error;
   EXPECT_NE(open_video_frames(frames, video, error), 0);
-  EXPECT_EQ(error, "a video of 8000x4400 pictures, more than 33177600 pixels each");
+  EXPECT_EQ(error, "a picture of 8000x4400 is 35200000 pixels, more than the 33177600 --max-pixels allows");
   close_video_frames(frames);
   std::remove(video.c_str());
 }
@@ -606,6 +606,91 @@ TEST(VideoFromFfmpeg, AFrameLargerThanAnyFlicIsRefused) {
   EXPECT_EQ(result, -1);
   EXPECT_GE(pictures, 1);
   EXPECT_NE(error.find("is 192x230400, not a size a frame can have"), std::string::npos) << error;
+}
+
+// Reads every frame of the video; the last result (0 at the end, -1 on an error) and the count.
+int read_all_frames(VideoFrames& frames, int& pictures, std::string& error) {
+  PngPicture picture;
+  double start = 0;
+  int result = 1;
+  pictures = 0;
+  while ((result = next_video_frame(frames, picture, start, error)) == 1) ++pictures;
+  return result;
+}
+
+// A stream cut short ends inside a frame the decoder can only conceal: the frames before it are
+// given, and then the cut is an error instead of a quiet end. The whole file still reads to its
+// end, frame for frame.
+struct CutCase {
+  const char* name;
+  const char* file;
+  const char* codec;
+};
+
+class VideoCutShort : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(VideoCutShort, IsAnErrorWhereTheWholeFileIsNot) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  const CutCase& c = GetParam();
+  const std::string video = temp_path(c.file);
+  ASSERT_TRUE(ffmpeg_makes(std::string("-f lavfi -i testsrc=size=320x240:rate=10 -frames:v 10 ") + c.codec, video));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(read_whole_file(video, bytes));
+  VideoFrames frames;
+  std::string error;
+  int pictures = 0;
+  ASSERT_EQ(open_video_frames(frames, video, error), 0) << error;
+  EXPECT_EQ(read_all_frames(frames, pictures, error), 0) << error;
+  EXPECT_EQ(pictures, 10);
+  close_video_frames(frames);
+
+  bytes.resize(bytes.size() / 2);
+  ASSERT_EQ(write_file_replacing(video, bytes), 0);
+  ASSERT_EQ(open_video_frames(frames, video, error), 0) << error;
+  EXPECT_EQ(read_all_frames(frames, pictures, error), -1);
+  EXPECT_LT(pictures, 10);
+  EXPECT_EQ(error, "cut short: the video ends inside frame " + std::to_string(pictures) +
+                       ", which could not be decoded whole");
+  close_video_frames(frames);
+  std::remove(video.c_str());
+}
+
+const CutCase CUT_CASES[] = {
+    {"h264_in_mpeg_ts", "cut_h264.ts", "-c:v libx264 -pix_fmt yuv420p"},
+    {"mpeg2_in_mpeg_ts", "cut_mpeg2.ts", "-c:v mpeg2video"},
+    {"mpeg4_in_avi", "cut_mpeg4.avi", "-c:v mpeg4"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, VideoCutShort, ::testing::ValuesIn(CUT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Frames x area bounds a video's work: a container that counts its frames is refused before the
+// first is decoded; a stream that does not say is stopped at the frame that passes the budget.
+TEST(VideoFromFfmpeg, FramesPastTheWorkBudgetAreRefused) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  constexpr int64_t FRAME = 64 * 48;
+  const std::string counted = temp_path("counted.mp4");
+  const std::string uncounted = temp_path("uncounted.ts");
+  for (const std::string& video : {counted, uncounted}) {
+    ASSERT_TRUE(ffmpeg_makes("-f lavfi -i testsrc=size=64x48:rate=10 -frames:v 20 -c:v mpeg2video", video));
+  }
+  VideoFrames frames;
+  std::string error;
+  int pictures = 0;
+  EXPECT_NE(open_video_frames(frames, counted, error, VIDEO_MOST_PIXELS, 20 * FRAME - 1), 0);
+  EXPECT_EQ(error, "20 pictures of 64x48 are 61440 pixels to decode, more than the 61439 --max-work allows");
+  close_video_frames(frames);
+  ASSERT_EQ(open_video_frames(frames, counted, error, VIDEO_MOST_PIXELS, 20 * FRAME), 0) << error;
+  EXPECT_EQ(read_all_frames(frames, pictures, error), 0) << error;
+  EXPECT_EQ(pictures, 20);
+  close_video_frames(frames);
+
+  ASSERT_EQ(open_video_frames(frames, uncounted, error, VIDEO_MOST_PIXELS, 12 * FRAME), 0) << error;
+  EXPECT_EQ(read_all_frames(frames, pictures, error), -1);
+  EXPECT_EQ(pictures, 12);
+  EXPECT_EQ(error, "frame 13: 13 pictures of 64x48 are 39936 pixels to decode, more than the 36864 --max-work allows");
+  close_video_frames(frames);
+  for (const std::string& video : {counted, uncounted}) std::remove(video.c_str());
 }
 
 // --- fitting to a size ---

@@ -54,4 +54,53 @@ TEST(ByteSize, TextInTheLargestUnitWithThreeFigures) {
   EXPECT_EQ(byte_size_text(UINT64_MAX), "16.0 EiB");
 }
 
+// --max-pixels takes a count or WIDTHxHEIGHT, --max-work a count; neither takes 0, and a value
+// past what a signed 64-bit count holds is the most there is.
+struct LimitCase {
+  Limit limit;
+  const char* text;
+  bool good;
+  uint64_t value;
+};
+
+TEST(LimitValue, CountsAndSizes) {
+  const LimitCase cases[] = {
+      {Limit::PIXELS, "8192x8192", true, uint64_t{8192} * 8192},
+      {Limit::PIXELS, "8Kx8K", true, uint64_t{8192} * 8192},
+      {Limit::PIXELS, "64M", true, uint64_t{64} << 20},
+      {Limit::PIXELS, "1", true, 1},
+      {Limit::PIXELS, "0", false, 0},
+      {Limit::PIXELS, "0x100", false, 0},
+      {Limit::PIXELS, "100x", false, 0},
+      {Limit::PIXELS, "x100", false, 0},
+      {Limit::PIXELS, "4294967296x2", false, 0},
+      {Limit::PIXELS, "2147483647x2147483647", true, uint64_t{2147483647} * 2147483647},
+      {Limit::WORK, "16G", true, uint64_t{16} << 30},
+      {Limit::WORK, "8388608T", true, uint64_t{INT64_MAX}},
+      {Limit::WORK, "100x100", false, 0},
+      {Limit::WORK, "0", false, 0},
+      {Limit::OUTPUT, "0", true, 0},
+      {Limit::OUTPUT, "2X", false, 0},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    uint64_t value = 77;
+    const char* wanted = parse_limit(c.limit, c.text, value);
+    EXPECT_EQ(wanted == nullptr, c.good) << (wanted != nullptr ? wanted : "");
+    EXPECT_EQ(value, c.good ? c.value : 77);
+  }
+}
+
+// Each limit's option and default are said in the help of the commands that take it.
+TEST(LimitValue, TheHelpNamesEachLimitWithItsDefault) {
+  const std::string help = limits_help({Limit::PIXELS, Limit::WORK, Limit::OUTPUT});
+  for (const Limit limit : {Limit::PIXELS, Limit::WORK, Limit::OUTPUT}) {
+    const LimitEntry& entry = limit_entry(limit);
+    EXPECT_NE(help.find(std::string("--") + entry.option + " "), std::string::npos) << help;
+    EXPECT_NE(help.find(std::string("(default ") + entry.shown + ")"), std::string::npos) << help;
+  }
+  EXPECT_EQ(limit_entry(Limit::WORK).default_value, uint64_t{1} << 32);
+  EXPECT_EQ(limits_help({Limit::WORK}).find("--max-pixels"), std::string::npos);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontends/png_write.h"
+#include "tests/support/grey_png.h"
 #include "tools/encoder/flic_encoder.h"
 
 namespace {
@@ -91,6 +92,20 @@ Bytes tiny_gif(unsigned screen_width, unsigned screen_height, unsigned width, un
   gif.insert(gif.end(), {0, 2, 2, 0x44, 0x01, 0, 0x3B});
   return gif;
 }
+
+// A GIF of `frames` frames of 1x1, each shown for 1/10 s, on a screen of the size given: 23
+// bytes a frame that ask for the whole screen to be drawn each time.
+Bytes gif_of_frames(unsigned screen_width, unsigned screen_height, unsigned frames) {
+  Bytes gif = tiny_gif(screen_width, screen_height, 1, 1);
+  gif.pop_back();  // the trailer
+  Bytes frame = {0x21, 0xF9, 4, 0, 10, 0, 0, 0};   // the graphics control: a delay of 10/100 s
+  frame.insert(frame.end(), gif.end() - 15, gif.end());  // descriptor, code size, data, block end
+  gif.erase(gif.end() - 15, gif.end());
+  for (unsigned n = 0; n < frames; ++n) gif.insert(gif.end(), frame.begin(), frame.end());
+  gif.push_back(0x3B);
+  return gif;
+}
+
 
 // The same with an extension in front of the frame whose first sub-block is empty: giflib reads
 // on to the next empty one, so the two bytes behind it belong to the extension, not to a block
@@ -184,6 +199,12 @@ int main(int argc, char** argv) {
       write_bytes(dir + "/huge_frame_behind_extension.gif", gif_behind_empty_extension(30000, 30000)) &&
       write_bytes(dir + "/pixel_behind_extension.gif", gif_behind_empty_extension(1, 1)) &&
       write_bytes(dir + "/cut.gif", first(tiny_gif(1, 1, 1, 1), 20)) &&
+      write_bytes(dir + "/many_frames.gif", gif_of_frames(64, 64, 1000)) &&
+      write_bytes(dir + "/bomb_screen.gif", gif_of_frames(7000, 7000, 1000)) &&
+      write_bytes(dir + "/bomb_frames.gif", gif_of_frames(4000, 4000, 1000)) &&
+      write_bytes(dir + "/bomb_frames.fli", empty_frames_flic(flic, 3000, 8192, 8192)) &&
+      write_grey_png(dir + "/bomb_1bit.png", 32767, 32767, 1) &&
+      write_grey_png(dir + "/bomb_8bit.png", 8000, 8000, 8) &&
       write_bytes(dir + "/not_a_video.mp4", {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'});
   // A folder where a file is wanted: it opens but cannot be read, even for root.
   mkdir((dir + "/a_folder.fli").c_str(), 0755);

@@ -66,7 +66,7 @@ ResultCode probe(Job& job, std::vector<InputInfo>& infos) {
   for (const std::string& path : job.settings.inputs) {
     InputFrames input;
     std::string error;
-    const ResultCode opened = open_input_frames(input, path, error);
+    const ResultCode opened = open_input_frames(input, path, error, job.settings.budget);
     infos.push_back({input.kind, input.width, input.height, input.interval});
     close_input_frames(input);
     if (opened < 0) return fail(job, path, error, opened);
@@ -131,7 +131,7 @@ ResultCode for_each_picture(Job& job, Each each) {
   for (const std::string& path : job.settings.inputs) {
     InputFrames input;
     std::string error;
-    ResultCode result = open_input_frames(input, path, error);
+    ResultCode result = open_input_frames(input, path, error, job.settings.budget);
     if (result < 0) return fail(job, path, error, result);
     double start = 0;
     double duration = 0;

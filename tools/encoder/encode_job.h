@@ -14,6 +14,7 @@
 #include "base/result_code.h"
 #include "tools/encoder/flic_frame.h"
 #include "tools/encoder/frame_fit.h"
+#include "tools/encoder/input_budget.h"
 
 enum class PaletteMode { WHOLE_FLIC, PER_FRAME };
 
@@ -33,6 +34,7 @@ struct EncodeSettings {
   PaletteMode palette = PaletteMode::WHOLE_FLIC;
   bool dither = false;
   int colours = 256;    // the most colours a quantised frame may use
+  InputBudget budget;   // the pixels each input may ask to be decoded
 };
 
 struct EncodeProgress {

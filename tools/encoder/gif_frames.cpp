@@ -54,19 +54,29 @@ bool skip_sub_blocks(const uint8_t* data, size_t size, size_t& at, uint64_t& byt
   return false;
 }
 
+// What the walk below found: the frames and the pixels giflib will hold and the canvas draw.
+struct GifWalk {
+  uint64_t frames = 0;
+  uint64_t work = 0;  // each frame's own pixels, decoded and kept, and the screen it is drawn on
+};
+
 // Walks the blocks of the file (what giflib will read) and checks every size it would allocate
-// against what the file can hold. A structure it cannot follow is left for giflib to name.
-bool sizes_fit(const uint8_t* data, size_t size, std::string& error) {
+// against what the file can hold and what the budget allows. A structure it cannot follow is
+// left for giflib to name.
+bool walk_fits(const uint8_t* data, size_t size, const InputBudget& budget, GifWalk& walk, std::string& error) {
   if (size < HEADER_BYTES) return true;
-  const uint64_t screen = static_cast<uint64_t>(word_at(data + 6)) * word_at(data + 8);
+  const unsigned screen_width = word_at(data + 6);
+  const unsigned screen_height = word_at(data + 8);
+  const uint64_t screen = static_cast<uint64_t>(screen_width) * screen_height;
   if (screen > most_pixels(size)) {
-    error = "a screen of " + std::to_string(word_at(data + 6)) + "x" + std::to_string(word_at(data + 8)) +
+    error = "a screen of " + std::to_string(screen_width) + "x" + std::to_string(screen_height) +
             " is more than its " + std::to_string(size) + " bytes can fill";
     return false;
   }
+  error = budget_refusal(budget, screen_width, screen_height, 1);
+  if (!error.empty()) return false;
   size_t at = HEADER_BYTES;
   if (data[10] & HAS_COLOUR_TABLE) at += 3u << ((data[10] & 7) + 1);
-  int frame = 0;
   while (at < size && data[at] != TRAILER_BLOCK) {
     uint64_t bytes = 0;
     if (data[at] == EXTENSION_BLOCK) {
@@ -78,23 +88,47 @@ bool sizes_fit(const uint8_t* data, size_t size, std::string& error) {
     } else if (data[at] == IMAGE_BLOCK) {
       if (size - at < 1 + IMAGE_DESCRIPTOR_BYTES) return true;
       const uint8_t* d = data + at + 1;
-      const uint64_t pixels = static_cast<uint64_t>(word_at(d + 4)) * word_at(d + 6);
+      const unsigned width = word_at(d + 4);
+      const unsigned height = word_at(d + 6);
+      const uint64_t pixels = static_cast<uint64_t>(width) * height;
       at += 1 + IMAGE_DESCRIPTOR_BYTES;
       if (d[8] & HAS_COLOUR_TABLE) at += 3u << ((d[8] & 7) + 1);
       at += 1;  // the LZW code size
-      ++frame;
+      ++walk.frames;
       if (!skip_sub_blocks(data, size, at, bytes)) bytes = size;
+      const std::string frame = "frame " + std::to_string(walk.frames);
       if (pixels > most_pixels(bytes)) {
-        error = "frame " + std::to_string(frame) + " of " + std::to_string(word_at(d + 4)) + "x" +
-                std::to_string(word_at(d + 6)) + " is more than its " + std::to_string(bytes) + " bytes can fill";
+        error = frame + " of " + std::to_string(width) + "x" + std::to_string(height) + " is more than its " +
+                std::to_string(bytes) + " bytes can fill";
         return false;
       }
+      error = budget_refusal(budget, width, height, 1);
+      if (!error.empty()) {
+        error = frame + ": " + error;
+        return false;
+      }
+      walk.work += pixels + screen;
     } else {
       return true;
     }
   }
   return true;
 }
+
+// The sizes checked before giflib reads the file: every frame as walk_fits finds it, and the
+// work of all of them (each frame's pixels and the whole screen it is laid on) within the budget.
+bool sizes_fit(const uint8_t* data, size_t size, const InputBudget& budget, std::string& error) {
+  GifWalk walk;
+  if (!walk_fits(data, size, budget, walk, error)) return false;
+  if (walk.work > static_cast<uint64_t>(budget.most_work)) {
+    error = std::to_string(walk.frames) + " frames on a screen of " + std::to_string(word_at(data + 6)) + "x" +
+            std::to_string(word_at(data + 8)) + " are " + std::to_string(walk.work) +
+            " pixels to decode and draw, more than the " + std::to_string(budget.most_work) + " --max-work allows";
+    return false;
+  }
+  return true;
+}
+
 // giflib's text for its error code; it has none for a code it does not list.
 std::string gif_error_text(int code) {
   const char* text = GifErrorString(code);
@@ -161,19 +195,20 @@ void draw_frame(GifFrames& f, int n, const GraphicsControlBlock& control) {
 
 }  // namespace
 
-ResultCode open_gif_frames(GifFrames& f, const std::string& path, std::string& error) {
+ResultCode open_gif_frames(GifFrames& f, const std::string& path, std::string& error, const InputBudget& budget) {
   f = GifFrames{};
   std::vector<uint8_t> bytes;
   if (!read_whole_file(path, bytes)) {
     error = std::string("cannot open: ") + std::strerror(errno);
     return GIF_UNREADABLE;
   }
-  return open_gif_memory(f, bytes.data(), bytes.size(), error);
+  return open_gif_memory(f, bytes.data(), bytes.size(), error, budget);
 }
 
-ResultCode open_gif_memory(GifFrames& f, const uint8_t* data, size_t size, std::string& error) {
+ResultCode open_gif_memory(GifFrames& f, const uint8_t* data, size_t size, std::string& error,
+                           const InputBudget& budget) {
   f = GifFrames{};
-  if (!sizes_fit(data, size, error)) return GIF_UNREADABLE;
+  if (!sizes_fit(data, size, budget, error)) return GIF_UNREADABLE;
   MemoryReader reader{data, size, 0};
   int code = 0;
   f.gif = DGifOpen(&reader, read_memory, &code);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/result_code.h"
+#include "tools/encoder/input_budget.h"
 #include "tools/encoder/png_picture.h"
 
 struct GifFileType;
@@ -23,9 +24,12 @@ struct GifFrames {
 };
 
 // Reads the whole file, or one held in memory (which need not outlive the call). `error` gets a
-// one-line reason on failure.
-ResultCode open_gif_frames(GifFrames& frames, const std::string& path, std::string& error);
-ResultCode open_gif_memory(GifFrames& frames, const uint8_t* data, size_t size, std::string& error);
+// one-line reason on failure. A screen or a frame of more pixels than the budget allows, or
+// frames whose pixels and screens add up to more than its work, are refused before any is read.
+ResultCode open_gif_frames(GifFrames& frames, const std::string& path, std::string& error,
+                           const InputBudget& budget = {});
+ResultCode open_gif_memory(GifFrames& frames, const uint8_t* data, size_t size, std::string& error,
+                           const InputBudget& budget = {});
 int gif_frame_count(const GifFrames& frames);
 // The shortest time a frame stays, in seconds: the GIF's own frame interval; 0 for a GIF of one
 // frame, which is a still picture.

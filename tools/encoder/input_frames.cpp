@@ -35,7 +35,8 @@ InputKind kind_of(const std::string& path, bool& flic) {
 
 }  // namespace
 
-ResultCode open_input_frames(InputFrames& input, const std::string& path, std::string& error) {
+ResultCode open_input_frames(InputFrames& input, const std::string& path, std::string& error,
+                             const InputBudget& budget) {
   input = InputFrames{};
   input.path = path;
   struct stat info {};
@@ -59,12 +60,12 @@ ResultCode open_input_frames(InputFrames& input, const std::string& path, std::s
   ResultCode result = RESULT_SUCCESS;
   switch (input.kind) {
     case InputKind::PNG:
-      result = read_png_picture(path, input.still, error);
+      result = read_png_picture(path, input.still, error, budget);
       input.width = input.still.width;
       input.height = input.still.height;
       break;
     case InputKind::GIF:
-      result = open_gif_frames(input.gif, path, error);
+      result = open_gif_frames(input.gif, path, error, budget);
       if (result >= 0) {
         input.width = input.gif.screen_width;
         input.height = input.gif.screen_height;
@@ -72,7 +73,7 @@ ResultCode open_input_frames(InputFrames& input, const std::string& path, std::s
       }
       break;
     case InputKind::VIDEO:
-      result = open_video_frames(input.video, path, error);
+      result = open_video_frames(input.video, path, error, budget.most_pixels, budget.most_work);
       if (result >= 0) {
         input.interval = input.video.still ? 0 : input.video.interval;
         input.width = input.video.width;

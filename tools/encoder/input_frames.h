@@ -24,7 +24,10 @@ struct InputFrames {
   VideoFrames video;
 };
 
-ResultCode open_input_frames(InputFrames& input, const std::string& path, std::string& error);
+// Opens the input within the budget: a picture, a GIF or a video that asks for more pixels is
+// refused before they are allocated.
+ResultCode open_input_frames(InputFrames& input, const std::string& path, std::string& error,
+                             const InputBudget& budget = {});
 // 1 with the next picture, the second it starts at within this input and how long it lasts (0
 // for a still picture, which takes one frame of the flic whatever its rate); 0 at the end.
 int next_input_frame(InputFrames& input, PngPicture& picture, double& start, double& duration,

@@ -18,6 +18,8 @@ constexpr int MAX_SIDE = 32767;
 // the file. A header that promises more than that of the whole file is refused before its
 // picture is allocated.
 constexpr uint64_t MOST_BYTES_PER_FILE_BYTE = 1032;
+// The most an ancillary chunk may take once inflated; nothing the encoder reads is that large.
+constexpr png_alloc_size_t CHUNK_MOST_BYTES = png_alloc_size_t{8} << 20;
 
 // Everything libpng's error path may jump over is plain data, so no destructor is skipped.
 struct PngSession {
@@ -27,6 +29,7 @@ struct PngSession {
   png_structp png = nullptr;
   png_infop info = nullptr;
   char message[200] = {};
+  char warning[96] = {};  // the first warning, which may say why an error follows
   png_uint_32 width = 0;
   png_uint_32 height = 0;
   int color_type = 0;
@@ -34,13 +37,22 @@ struct PngSession {
   uint64_t stored_bytes = 0;  // the pixels as the file holds them, compressed, before any transform
 };
 
+// An error after a warning names both: libpng gives the reason for a refused header (a side past
+// the user limits) as a warning, then fails with "Invalid IHDR data".
 void on_png_error(png_structp png, png_const_charp text) {
   auto* session = static_cast<PngSession*>(png_get_error_ptr(png));
-  std::snprintf(session->message, sizeof session->message, "%s", text);
+  if (session->warning[0] != '\0') {
+    std::snprintf(session->message, sizeof session->message, "%s (%s)", text, session->warning);
+  } else {
+    std::snprintf(session->message, sizeof session->message, "%s", text);
+  }
   png_longjmp(png, 1);
 }
 
-void on_png_warning(png_structp, png_const_charp) {}
+void on_png_warning(png_structp png, png_const_charp text) {
+  auto* session = static_cast<PngSession*>(png_get_error_ptr(png));
+  if (session->warning[0] == '\0') std::snprintf(session->warning, sizeof session->warning, "%s", text);
+}
 
 void read_bytes(png_structp png, png_bytep out, png_size_t count) {
   auto* s = static_cast<PngSession*>(png_get_io_ptr(png));
@@ -63,6 +75,13 @@ bool read_header(PngSession& s) {
   png_get_IHDR(s.png, s.info, &s.width, &s.height, &depth, &s.color_type, nullptr, nullptr,
                nullptr);
   s.stored_bytes = stored_bytes(s.width, s.height, depth, png_get_channels(s.png, s.info));
+  return true;
+}
+
+// The transforms that bring every kind to 8-bit indices or RGBA, and the row size they give.
+// Here libpng allocates its row buffers, so the picture's size has been checked before.
+bool start_transforms(PngSession& s) {
+  if (setjmp(png_jmpbuf(s.png))) return false;
   png_set_scale_16(s.png);
   png_set_packing(s.png);
   if (s.color_type != PNG_COLOR_TYPE_PALETTE) {
@@ -144,12 +163,16 @@ bool open_session(PngSession& s, const uint8_t* data, size_t size, std::string& 
     return false;
   }
   png_set_sig_bytes(s.png, 8);
+  // libpng refuses larger sides itself, and ancillary chunks (text, ICC profiles) past a few MB.
+  png_set_user_limits(s.png, MAX_SIDE, MAX_SIDE);
+  png_set_chunk_malloc_max(s.png, CHUNK_MOST_BYTES);
   return true;
 }
 
 }  // namespace
 
-ResultCode read_png_picture(const std::string& path, PngPicture& picture, std::string& error) {
+ResultCode read_png_picture(const std::string& path, PngPicture& picture, std::string& error,
+                            const InputBudget& budget) {
   picture = PngPicture{};
   // Only a regular file: a FIFO would block the open, a folder reads as nothing.
   struct stat about {};
@@ -162,10 +185,11 @@ ResultCode read_png_picture(const std::string& path, PngPicture& picture, std::s
     error = std::string("cannot open: ") + std::strerror(errno);
     return PNG_UNREADABLE;
   }
-  return read_png_memory(bytes.data(), bytes.size(), picture, error);
+  return read_png_memory(bytes.data(), bytes.size(), picture, error, budget);
 }
 
-ResultCode read_png_memory(const uint8_t* data, size_t size, PngPicture& picture, std::string& error) {
+ResultCode read_png_memory(const uint8_t* data, size_t size, PngPicture& picture, std::string& error,
+                           const InputBudget& budget) {
   picture = PngPicture{};
   PngSession s;
   if (!open_session(s, data, size, error)) return fail(s, error, error, PNG_UNREADABLE);
@@ -179,6 +203,11 @@ ResultCode read_png_memory(const uint8_t* data, size_t size, PngPicture& picture
                   unsigned{s.width}, unsigned{s.height}, static_cast<unsigned long long>(size));
     return fail(s, error, reason, PNG_UNREADABLE);
   }
+  // Pixels, not stored bytes: a 1-bit picture holds 8 pixels a byte, and each becomes 4 bytes of
+  // RGBA and 3 of RGB here.
+  const std::string refusal = budget_refusal(budget, s.width, s.height, 1);
+  if (!refusal.empty()) return fail(s, error, refusal, PNG_TOO_LARGE);
+  if (!start_transforms(s)) return fail(s, error, s.message, PNG_UNREADABLE);
   picture.width = static_cast<int>(s.width);
   picture.height = static_cast<int>(s.height);
   picture.indexed = s.color_type == PNG_COLOR_TYPE_PALETTE;

@@ -11,6 +11,7 @@
 
 #include "base/result_code.h"
 #include "tools/encoder/flic_frame.h"
+#include "tools/encoder/input_budget.h"
 
 struct PngPicture {
   int width = 0;
@@ -21,9 +22,12 @@ struct PngPicture {
   std::vector<uint8_t> rgb;      // true colour: 3 bytes per pixel, 8-bit components
 };
 
-// Reads a PNG file, or one held in memory. `error` gets a one-line reason on failure.
-ResultCode read_png_picture(const std::string& path, PngPicture& picture, std::string& error);
-ResultCode read_png_memory(const uint8_t* data, size_t size, PngPicture& picture, std::string& error);
+// Reads a PNG file, or one held in memory. `error` gets a one-line reason on failure; a picture
+// of more pixels than the budget allows is PNG_TOO_LARGE, refused before its pixels are read.
+ResultCode read_png_picture(const std::string& path, PngPicture& picture, std::string& error,
+                            const InputBudget& budget = {});
+ResultCode read_png_memory(const uint8_t* data, size_t size, PngPicture& picture, std::string& error,
+                           const InputBudget& budget = {});
 
 // The picture as 8-bit RGB, 3 bytes a pixel; an indexed one through its palette.
 std::vector<uint8_t> picture_rgb(const PngPicture& picture);

@@ -59,20 +59,18 @@ bool convert_frame(VideoFrames& v, PngPicture& picture) {
   return true;
 }
 
-// Why pictures of width x height are not taken, or nothing.
-std::string size_refusal(int width, int height, int64_t most_pixels) {
+// Why `frames` pictures of width x height are not taken, or nothing.
+std::string size_refusal(int width, int height, uint64_t frames, const InputBudget& budget) {
   if (width > MAX_SIDE || height > MAX_SIDE) return "a video larger than 32767 pixels a side";
-  if (static_cast<int64_t>(width) * height > most_pixels) {
-    return "a video of " + std::to_string(width) + "x" + std::to_string(height) + " pictures, more than " +
-           std::to_string(most_pixels) + " pixels each";
-  }
-  return {};
+  return budget_refusal(budget, width, height, frames);
 }
 
 }  // namespace
 
-ResultCode open_video_frames(VideoFrames& v, const std::string& path, std::string& error, int64_t most_pixels) {
+ResultCode open_video_frames(VideoFrames& v, const std::string& path, std::string& error, int64_t most_pixels,
+                             int64_t most_work) {
   v = VideoFrames{};
+  v.budget = InputBudget{most_pixels, most_work};
   av_log_set_level(AV_LOG_QUIET);
   av_max_alloc(FFMPEG_BLOCK_MAX);
   int code = avformat_open_input(&v.format, path.c_str(), nullptr, nullptr);
@@ -99,9 +97,11 @@ ResultCode open_video_frames(VideoFrames& v, const std::string& path, std::strin
     return fail(v, error, v.stream == AVERROR_DECODER_NOT_FOUND ? "no decoder for its video" : "no video in it");
   }
   const AVStream* stream = v.format->streams[v.stream];
-  std::string refusal = size_refusal(stream->codecpar->width, stream->codecpar->height, most_pixels);
+  // A container that counts its frames is held to the work they make before one is decoded.
+  const uint64_t frames = stream->nb_frames > 0 ? static_cast<uint64_t>(stream->nb_frames) : 1;
+  std::string refusal = size_refusal(stream->codecpar->width, stream->codecpar->height, frames, v.budget);
   if (refusal.empty() && static_cast<size_t>(v.stream) < container_sizes.size()) {
-    refusal = size_refusal(container_sizes[v.stream].first, container_sizes[v.stream].second, most_pixels);
+    refusal = size_refusal(container_sizes[v.stream].first, container_sizes[v.stream].second, frames, v.budget);
   }
   if (!refusal.empty()) return fail(v, error, refusal);
   v.codec = avcodec_alloc_context3(decoder);
@@ -145,6 +145,19 @@ int next_video_frame(VideoFrames& v, PngPicture& picture, double& start, std::st
         av_frame_unref(v.frame);
         return -1;
       }
+      if (int64_t{v.frame->width} * v.frame->height > v.largest_width * v.largest_height) {
+        v.largest_width = v.frame->width;
+        v.largest_height = v.frame->height;
+      }
+      const std::string refusal = budget_refusal(v.budget, v.largest_width, v.largest_height, v.decoded);
+      if (!refusal.empty()) {
+        error = "frame " + std::to_string(v.decoded) + ": " + refusal;
+        av_frame_unref(v.frame);
+        return -1;
+      }
+      // The decoder hides what a frame lacks and says so; the last frame of a stream cut short
+      // is such a frame.
+      v.last_damaged = v.frame->decode_error_flags != 0 || (v.frame->flags & AV_FRAME_FLAG_CORRUPT) != 0;
       const bool converted = convert_frame(v, picture);
       av_frame_unref(v.frame);
       if (!converted) {
@@ -153,7 +166,12 @@ int next_video_frame(VideoFrames& v, PngPicture& picture, double& start, std::st
       }
       return 1;
     }
-    if (code == AVERROR_EOF) return 0;
+    if (code == AVERROR_EOF) {
+      if (!v.last_damaged) return 0;
+      error = "cut short: the video ends inside frame " + std::to_string(v.decoded) +
+              ", which could not be decoded whole";
+      return -1;
+    }
     if (code != AVERROR(EAGAIN)) {
       error = "cannot decode frame " + std::to_string(v.decoded + 1) + ": " + av_text(code);
       return -1;

@@ -7,11 +7,21 @@
 #include <cstring>
 #include <string>
 
+#include "tools/encoder/input_budget.h"
+
 #ifndef GLIMMERHOLD_VERSION
 #error "GLIMMERHOLD_VERSION comes from the project's version in CMakeLists.txt"
 #endif
 
 namespace {
+
+const LimitEntry LIMITS[] = {
+    {Limit::PIXELS, "max-pixels", "N", DEFAULT_MOST_PIXELS, "33177600, 7680x4320",
+     "pixels of one picture, a count or WIDTHxHEIGHT"},
+    {Limit::WORK, "max-work", "N", DEFAULT_MOST_WORK, "4G",
+     "frames x width x height of all the pictures of one input"},
+    {Limit::OUTPUT, "max-output", "SIZE", DEFAULT_MAX_OUTPUT_BYTES, "1G", "bytes written in all"},
+};
 
 constexpr int HELP_ID = -1;
 constexpr int VERSION_ID = -2;
@@ -207,6 +217,51 @@ std::string shown_name(const char* name) {
 }
 
 std::string shown_name(const std::string& name) { return shown_name(name.c_str()); }
+
+const LimitEntry& limit_entry(Limit limit) {
+  for (const LimitEntry& entry : LIMITS) {
+    if (entry.limit == limit) return entry;
+  }
+  return LIMITS[0];
+}
+
+std::string limits_help(std::initializer_list<Limit> limits) {
+  std::string text = "\nLimits, each raised by its option (K, M, G and T count powers of 1024):\n";
+  for (const Limit limit : limits) {
+    const LimitEntry& entry = limit_entry(limit);
+    const std::string option = std::string("--") + entry.option + " " + entry.value;
+    char line[200];
+    std::snprintf(line, sizeof line, "  %-18s %s (default %s)\n", option.c_str(), entry.what, entry.shown);
+    text += line;
+  }
+  return text;
+}
+
+const char* parse_limit(Limit limit, const char* text, uint64_t& value) {
+  if (limit == Limit::OUTPUT) {
+    return parse_byte_size(text, value) ? nullptr : "want a number of bytes, with K, M, G or T for powers of 1024, as in 4G";
+  }
+  const char* wanted = limit == Limit::PIXELS ? "want a number of pixels (K, M, G for powers of 1024) or WIDTHxHEIGHT, as in 8192x8192"
+                                              : "want a number of pixels, with K, M, G or T for powers of 1024, as in 8G";
+  const char* x = limit == Limit::PIXELS ? std::strpbrk(text, "xX") : nullptr;
+  uint64_t count = 0;
+  if (x != nullptr) {
+    const std::string width_text(text, static_cast<size_t>(x - text));
+    uint64_t width = 0;
+    uint64_t height = 0;
+    // Sides of up to 2^31 each, so that their product fits.
+    if (!parse_byte_size(width_text.c_str(), width) || !parse_byte_size(x + 1, height) || width > INT32_MAX ||
+        height > INT32_MAX) {
+      return wanted;
+    }
+    count = width * height;
+  } else if (!parse_byte_size(text, count)) {
+    return wanted;
+  }
+  if (count < 1) return wanted;
+  value = count > static_cast<uint64_t>(INT64_MAX) ? static_cast<uint64_t>(INT64_MAX) : count;
+  return nullptr;
+}
 
 int out_of_memory_error(const char* program) {
   std::fprintf(stderr, "%s: out of memory\n", program);

@@ -64,6 +64,27 @@ std::string byte_size_text(uint64_t bytes);
 std::string shown_name(const char* name);
 std::string shown_name(const std::string& name);
 
+// The limits on what an input may make a command do, each with the option that raises it. A few
+// header bytes can ask for a picture of a billion pixels or for hours of decoding, so work is
+// bounded by pixels and frames, not by the input's size in bytes.
+enum class Limit { PIXELS, WORK, OUTPUT };
+
+struct LimitEntry {
+  Limit limit;
+  const char* option;     // without the dashes
+  const char* value;      // the name of its value in the help
+  uint64_t default_value;
+  const char* shown;      // the default as the help gives it
+  const char* what;       // what it bounds, for the help
+};
+
+const LimitEntry& limit_entry(Limit limit);
+// The help's paragraph on the given limits: each option, what it bounds and its default.
+std::string limits_help(std::initializer_list<Limit> limits);
+// A value for the limit's option: a count (or bytes) with K, M, G or T for powers of 1024, for
+// --max-pixels also WIDTHxHEIGHT. Returns nullptr when it is good, else what a good one looks like.
+const char* parse_limit(Limit limit, const char* text, uint64_t& value);
+
 // Prints "PROGRAM: out of memory", for memory the host refused, and gives 1.
 int out_of_memory_error(const char* program);
 

@@ -60,7 +60,10 @@ const char USAGE[] =
     "On a terminal the frames done, the rate and the size so far are shown while it works; at the\n"
     "end one line sums up the flic. OUT is written under a temporary name beside it and renamed\n"
     "only once it is complete. A bad input ends it with one line naming the file and status 1;\n"
-    "usage errors exit with 2.\n";
+    "usage errors exit with 2. A picture of more pixels than --max-pixels (a PNG, a GIF's screen\n"
+    "or frame, a video's picture) is refused before it is read, a GIF whose frames make more\n"
+    "than --max-work pixels before any is decoded, and a video at the frame that passes it\n"
+    "(before the first when its container counts its frames).\n";
 
 constexpr long long MAX_FLI_SPEED = 65535;
 constexpr long long MAX_FLC_SPEED = 0xFFFFFFFFll;
@@ -95,7 +98,15 @@ bool parse_size(const char* text, int& width, int& height) {
   return true;
 }
 
-enum EncodeOption { OUTPUT, FLI, FLC, SPEED, FPS, SIZE, FIT, PALETTE, DITHER, NO_DITHER, COLORS, FORCE };
+enum EncodeOption { OUTPUT, FLI, FLC, SPEED, FPS, SIZE, FIT, PALETTE, DITHER, NO_DITHER, COLORS, FORCE, MAX_PIXELS, MAX_WORK };
+
+// Takes a --max-pixels or --max-work value into the budget.
+const char* take_limit(Limit limit, const char* value, int64_t& into) {
+  uint64_t taken = 0;
+  const char* wanted = parse_limit(limit, value, taken);
+  if (wanted == nullptr) into = static_cast<int64_t>(taken);
+  return wanted;
+}
 
 const char* take_option(EncodeOptions& o, int id, const char* value) {
   EncodeSettings& s = o.settings;
@@ -142,6 +153,8 @@ const char* take_option(EncodeOptions& o, int id, const char* value) {
         return "want whole or per-frame";
       }
       break;
+    case MAX_PIXELS: return take_limit(Limit::PIXELS, value, s.budget.most_pixels);
+    case MAX_WORK: return take_limit(Limit::WORK, value, s.budget.most_work);
     case DITHER: s.dither = true; break;
     case NO_DITHER: s.dither = false; break;
     case COLORS: {
@@ -156,7 +169,8 @@ const char* take_option(EncodeOptions& o, int id, const char* value) {
 
 // Returns -1 to go on, otherwise the exit status.
 int parse_encode_options(int argc, char** argv, EncodeOptions& o) {
-  CommandLine line{"flictool encode", USAGE, {}};
+  const std::string usage = USAGE + limits_help({Limit::PIXELS, Limit::WORK});
+  CommandLine line{"flictool encode", usage.c_str(), {}};
   const int parsed = parse_command_line(line, argc, argv,
                                         {{"output", 'o', "OUT", OUTPUT},
                                          {"fli", 0, nullptr, FLI},
@@ -169,7 +183,9 @@ int parse_encode_options(int argc, char** argv, EncodeOptions& o) {
                                          {"dither", 0, nullptr, DITHER},
                                          {"no-dither", 0, nullptr, NO_DITHER},
                                          {"colors", 'c', "N", COLORS},
-                                         {"force", 'f', nullptr, FORCE}},
+                                         {"force", 'f', nullptr, FORCE},
+                                         {limit_entry(Limit::PIXELS).option, 0, "N", MAX_PIXELS},
+                                         {limit_entry(Limit::WORK).option, 0, "N", MAX_WORK}},
                                         [&](int id, const char* value) { return take_option(o, id, value); });
   if (parsed >= 0) return parsed;
   size_t first_input = 0;

@@ -13,6 +13,7 @@
 
 #include "flic/flic_file.h"
 #include "frontends/png_write.h"
+#include "tools/encoder/input_budget.h"
 #include "tools/encoder/output_file.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const char USAGE[] =
-    "usage: flictool frames [--raw] [--force] [--max-output SIZE] FILE [-o] OUTDIR\n"
+    "usage: flictool frames [--raw] [--force] [--max-output SIZE] [--max-work N] FILE [-o] OUTDIR\n"
     "\n"
     "Decodes frames 1 to the header's frame count of FILE in order, starting from an all-zero\n"
     "picture and palette, onto a picture of the flic's own size, and writes each one into OUTDIR\n"
@@ -33,9 +34,11 @@ const char USAGE[] =
     "               height palette indices, row by row, followed by the 768 palette values\n"
     "               (red, green, blue of entries 0..255, each 0..63) after that frame\n"
     "  -f, --force  replace files of those names that are not this command's own output\n"
-    "  --max-output SIZE  write at most SIZE bytes in all (default 1G; K, M, G and T count\n"
-    "               powers of 1024): a raw output larger than that is refused before anything\n"
-    "               is written, and PNG pictures stop at the frame that would pass it\n"
+    "\n"
+    "A flic of a few kilobytes can ask for hours of decoding: a raw output larger than\n"
+    "--max-output is refused before anything is written, PNG pictures stop at the frame that\n"
+    "would pass it, and a flic whose frames x width x height pass --max-work is refused before\n"
+    "a frame is decoded.\n"
     "\n"
     "Each file is written under a temporary name and renamed once complete; FILE itself is\n"
     "never replaced. A raw output of 64 MiB or more is announced with its size before it is\n"
@@ -56,26 +59,28 @@ struct FramesOptions {
   bool raw = false;
   bool force = false;
   uint64_t max_output = DEFAULT_MAX_OUTPUT_BYTES;
+  uint64_t max_work = DEFAULT_MOST_WORK;
 };
 
-enum FramesOption { RAW, FORCE, OUTPUT, MAX_OUTPUT };
+enum FramesOption { RAW, FORCE, OUTPUT, MAX_OUTPUT, MAX_WORK };
 
 // -1 when the arguments are usable, else the exit status to end with.
 int parse_options(int argc, char** argv, FramesOptions& options) {
-  CommandLine line{"flictool frames", USAGE, {}};
+  const std::string usage = USAGE + limits_help({Limit::WORK, Limit::OUTPUT});
+  CommandLine line{"flictool frames", usage.c_str(), {}};
   const int parsed = parse_command_line(
       line, argc, argv,
       {{"raw", 0, nullptr, RAW},
        {"force", 'f', nullptr, FORCE},
        {"output", 'o', "OUTDIR", OUTPUT},
-       {"max-output", 0, "SIZE", MAX_OUTPUT}},
+       {limit_entry(Limit::OUTPUT).option, 0, "SIZE", MAX_OUTPUT},
+       {limit_entry(Limit::WORK).option, 0, "N", MAX_WORK}},
       [&](int id, const char* value) -> const char* {
         if (id == RAW) options.raw = true;
         if (id == FORCE) options.force = true;
         if (id == OUTPUT) options.outdir = value;
-        if (id == MAX_OUTPUT && !parse_byte_size(value, options.max_output)) {
-          return "want a number of bytes, with K, M, G or T for powers of 1024, as in 4G";
-        }
+        if (id == MAX_OUTPUT) return parse_limit(Limit::OUTPUT, value, options.max_output);
+        if (id == MAX_WORK) return parse_limit(Limit::WORK, value, options.max_work);
         return nullptr;
       });
   if (parsed >= 0) return parsed;
@@ -298,8 +303,22 @@ int write_outputs(const FramesOptions& options, FlicDecoder& decoder, MadeFolder
 
 int run_frames(const FramesOptions& options) {
   FlicDecoder decoder{};
-  if (open_flic_decoder(decoder, options.file) < 0) {
+  if (open_flic_file(decoder.file, options.file) < 0) {
     std::fprintf(stderr, "flictool frames: %s: %s\n", shown_name(options.file).c_str(), flic_fault_text(decoder.file.fault).c_str());
+    return 1;
+  }
+  // Empty frames cost nothing in the file and a whole picture each here, PNG or raw: the work
+  // is bounded before the picture is allocated. A size the surface cannot have is the decoder's
+  // to refuse.
+  const FlicHeader& header = decoder.file.reader.header;
+  const InputBudget budget{INT64_MAX, static_cast<int64_t>(options.max_work)};
+  const std::string refusal = header.width > 0 && header.height > 0
+                                  ? budget_refusal(budget, header.width, header.height, header.frames)
+                                  : std::string();
+  if (!refusal.empty() || start_flic_decoder(decoder) < 0) {
+    std::fprintf(stderr, "flictool frames: %s: %s\n", shown_name(options.file).c_str(),
+                 refusal.empty() ? flic_fault_text(decoder.file.fault).c_str() : refusal.c_str());
+    close_flic_decoder(decoder);
     return 1;
   }
   int status = 1;
