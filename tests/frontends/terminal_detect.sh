@@ -38,7 +38,7 @@ wide_absurd_cell  |                                               | --answers ki
 sixel_absurd_cell |                                               | --answers sixel --cell 65535x65535 --no-window-pixels | blocks
 zero_cell         |                                               | --answers sixel --answer-cell 0x0 | blocks
 zero_cell_forced  | GLIMMERHOLD_TERMINAL_GRAPHICS=sixel           | --answers sixel --answer-cell 0x0 | sixel 1;1;1000;750
-huge_window       |                                               | --answers sixel --size 65535x65535 | sixel 1;1;4000;3000
+huge_window       |                                               | --answers sixel --size 65535x65535 --term-at 30000 | sixel 1;1;4000;3000
 resize_storm      |                                               | --answers sixel --resize-storm 3000 400 --peak-memory | sixel 1;1;1000;750 bounded
 '
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -58,9 +58,13 @@ count() { grep -aoF -- "$1" out.bin | wc -l; }
 
 key=(--key-after "Hit Something" " ")
 [ "$kind" = prompt ] && key=()
+# SIGTERM 5 s into the show, during the animation, unless the case says when: a grid of the
+# largest size is slow to paint in a checked build.
+term=(--term-at 5000)
+case "$terminal" in *--term-at*) term=() ;; esac
 # shellcheck disable=SC2086  # the table's words are options
 env -u TMUX -u STY TERM=xterm-256color COLORTERM=truecolor GLIMMERHOLD_FRONTEND=terminal $environment \
-  "$PTY" --size 100x40 $terminal "${key[@]}" --term-at 5000 --output out.bin -- "$GLIMMERHOLD" >summary.txt
+  "$PTY" --size 100x40 $terminal "${key[@]}" "${term[@]}" --output out.bin -- "$GLIMMERHOLD" >summary.txt
 status=$?
 queries=$(awk '{ print $2 }' summary.txt)
 echo "$CASE: status $status, $queries queries answered, $(wc -c <out.bin) bytes written"
