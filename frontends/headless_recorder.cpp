@@ -286,7 +286,7 @@ bool open_headless_recorder(HeadlessRecorder& recorder, const RecorderOptions& o
   bool ok = true;
   if (!dir.empty()) {
     ok = open_output_folder(recorder.folder, dir, true);
-    if (!ok) fail(recorder, nullptr, dir, output_folder_failure_text(errno));
+    if (!ok) fail(recorder, nullptr, recorder.folder.path, output_folder_failure_text(errno));
     if (ok && options.stills) {
       ok = open_output_subfolder(recorder.folder, "stills", recorder.stills_folder, true);
       if (!ok) fail(recorder, nullptr, join(dir, "stills"), output_folder_failure_text(errno));

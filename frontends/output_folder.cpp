@@ -44,8 +44,12 @@ bool make_parents(OutputFolder& folder, const std::string& path) {
       continue;
     }
     struct stat info {};
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) {
+      folder.path = parent;
+      return false;
+    }
     if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      folder.path = parent;
       errno = ENOTDIR;
       return false;
     }
@@ -245,7 +249,6 @@ void remove_made_outputs(OutputFolder& folder) {
 
 const char* output_folder_failure_text(int error) {
   if (error == ELOOP) return "is a link; outputs are written through no link";
-  if (error == ENOTDIR) return "is not a folder";
   return std::strerror(error != 0 ? error : EIO);
 }
 

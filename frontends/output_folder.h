@@ -24,7 +24,8 @@ struct OutputFolder {
 };
 
 // Opens PATH, making it and any missing parents when `make` is true. The last part of PATH must
-// be a folder and no link. False, errno saying why (ELOOP for a link, ENOTDIR for another file).
+// be a folder and no link. False, errno saying why (ELOOP for a link, ENOTDIR for another file),
+// and `path` naming the part of PATH that failed (a parent that is a file, say).
 bool open_output_folder(OutputFolder& folder, const std::string& path, bool make);
 // Opens the folder a single file is to go into (the part of PATH before its last slash, "." when
 // there is none); that folder is the user's and may be reached through links.
@@ -77,6 +78,6 @@ void drop_temporary_output(TemporaryOutput& temp);
 // when they are empty. Nothing else is touched.
 void remove_made_outputs(OutputFolder& folder);
 void close_output_folder(OutputFolder& folder);
-// The reason an output folder could not be opened, for the one line: a link and a file that is
-// no folder in words of their own, else the system's text.
+// The reason an output folder could not be opened, for the one line: a link in words of its own,
+// else the system's text.
 const char* output_folder_failure_text(int error);

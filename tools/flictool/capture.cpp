@@ -164,7 +164,8 @@ bool still_name(const char* name) {
 // An OUTDIR must be new or empty: a second show's stills would mix with the first's. One that
 // holds an earlier recording is replaced with --force, which takes away only the files a
 // recording writes (the three files and the stills, each a plain file); anything else in it,
-// a link of a recording's name above all, stops the command with the folder untouched. The
+// a link of a recording's name above all, stops the command with the folder untouched (but for
+// an entry of a recording's name that is no link, left to the recorder to report). The
 // folder is read and emptied through its descriptor, so no link is followed on the way.
 bool prepare_output_dir(const std::string& dir, bool force) {
   OutputFolder folder;
@@ -201,9 +202,11 @@ bool prepare_output_dir(const std::string& dir, bool force) {
         }
       }
       has_stills = true;
-    } else {
+    } else if (type == S_IFLNK || !(recording_file(name.c_str()) || name == "stills")) {
       note_foreign(name, type);
     }
+    // Anything else of a recording's name is left to the recorder, which reports what goes
+    // wrong with it.
   }
   if (foreign_link) {
     std::fprintf(stderr, "flictool capture: %s: holds %s, which is a link; a recording writes through no link, give an empty or new OUTDIR\n",

@@ -234,7 +234,7 @@ bool open_output(const FramesOptions& options, const FlicDecoder& decoder, MadeF
   output.max_output = options.max_output;
   output.folder = &folder.folder;
   if (!open_output_folder(folder.folder, output.outdir, true)) {
-    std::fprintf(stderr, "flictool frames: %s: %s\n", options.outdir, output_folder_failure_text(errno));
+    std::fprintf(stderr, "flictool frames: %s: %s\n", folder.folder.path.c_str(), output_folder_failure_text(errno));
     return false;
   }
   if (!outputs_allowed(options, decoder)) return false;
