@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -124,4 +127,55 @@ TEST(Recorder, NamesATimerModeTheMachineDoesNotModel) {
   EXPECT_EQ(events.find("pit_mode_not_modelled", at + said.size()), std::string::npos)
       << "mode 3 is modelled: " << events;
   remove_folder(dir);
+}
+
+// The recorder makes each of its files new through the folder's descriptor, whatever a check
+// before it saw: a link of a recording's name, or a stills folder that is a link, ends the
+// recording with its one line, and nothing is written through the link. What it had made is
+// taken away again, and only that: the link, its target and a file of someone else's stay.
+TEST(Recorder, WritesThroughNoLinkAndTakesAwayOnlyWhatItMade) {
+  struct Case {
+    const char* link;  // the name in the output folder
+    bool at_close;     // screen.txt is made at the end, after the show
+  };
+  const Case cases[] = {{"transcript.bin", false}, {"events.jsonl", false}, {"screen.txt", true}, {"stills", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    char dir_template[] = "/tmp/glimmer_rec_XXXXXX";
+    const std::string base = mkdtemp(dir_template);
+    const std::string dir = base + "/out";
+    ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((base + "/elsewhere").c_str(), 0777), 0);
+    std::ofstream(base + "/victim") << "the user's";
+    std::ofstream(dir + "/notes.txt") << "someone else's";
+    const std::string target = std::string(c.link) == "stills" ? base + "/elsewhere" : base + "/victim";
+    ASSERT_EQ(symlink(target.c_str(), (dir + "/" + c.link).c_str()), 0);
+    RecorderOptions options{};
+    options.output_dir = dir;
+    options.stills = true;
+    HeadlessRecorder recorder{};
+    testing::internal::CaptureStderr();
+    const bool opened = open_headless_recorder(recorder, options);
+    bool closed = false;
+    if (opened) {
+      Machine* machine = create_machine(default_machine_config());
+      machine->frontend = headless_frontend(recorder);
+      KeyScript keys{};
+      attach_key_script(*machine, keys);
+      add_scripted_key(keys, ScriptedKey{false, PIT_INPUT_HZ / 2, 0x3920});
+      run_machine_program(*machine, {small_program}, 1, nullptr);
+      closed = close_headless_recorder(recorder, *machine);
+      destroy_machine(machine);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened, c.at_close);
+    EXPECT_FALSE(closed);
+    EXPECT_NE(said.find(dir + "/" + c.link + ": "), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(read_file(base + "/victim"), "the user's");
+    EXPECT_EQ(count_files(base + "/elsewhere"), 0);
+    EXPECT_EQ(read_file(dir + "/notes.txt"), "someone else's");
+    EXPECT_EQ(count_files(dir), 2);  // the link and the other file, nothing of the recording
+    remove_folder(base);
+  }
 }
