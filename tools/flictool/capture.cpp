@@ -64,11 +64,17 @@ const char USAGE[] =
     "                  a recording writes are taken away first), and let --video replace a file\n"
     "                  that is not a video (never the program)\n"
     "\n"
-    "OUTDIR must be empty or new. On a terminal the show's progress is shown as it records;\n"
-    "at the end one line sums it up.\n"
+    "OUTDIR must be empty or new, and no link; a link of a recording's name in it\n"
+    "(transcript.bin, events.jsonl, screen.txt, stills) is refused, with --force or without.\n"
+    "Every file is made new through the folder's descriptor, never through a link. The video\n"
+    "is written under a temporary name beside FILE and renamed onto it only when the recording\n"
+    "is kept, so a failed or interrupted capture leaves an earlier FILE as it was. On a\n"
+    "terminal the show's progress is shown as it records; at the end one line sums it up.\n"
     "\n"
     "Exits with the program's own exit status; 3 when the program waits for a key that no\n"
-    "--key can give; 1 when the recording could not be written (then none of it is left).\n";
+    "--key can give; 1 when the recording could not be written (then none of it is left);\n"
+    "128 + the signal (130 for Ctrl+C) when SIGINT, SIGTERM or SIGHUP ended it (then none\n"
+    "of it is left either).\n";
 
 constexpr int RECORDING_FAILED_STATUS = 1;
 // The value in the program file's animation slot: what ANIMATION_OFFSET is for that executable.
