@@ -10,19 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "frontends/output_folder.h"
+#include "tests/support/file_text.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool exists(const std::string& path) {
   struct stat info {};
@@ -62,19 +55,19 @@ TEST(OutputFolder, MakesAFileOnlyWhereNothingIs) {
     EXPECT_EQ(make_output_file(folder, name), -1);
     EXPECT_EQ(errno, EEXIST);
   }
-  EXPECT_EQ(read_file(scratch.base + "/victim"), "the user's");
+  EXPECT_EQ(file_text(scratch.base + "/victim"), "the user's");
   EXPECT_FALSE(exists(scratch.base + "/nowhere"));
   EXPECT_TRUE(folder.made_files.empty());
   FILE* made = make_output_stream(folder, "new");
   ASSERT_NE(made, nullptr);
   std::fputs("ours", made);
   std::fclose(made);
-  EXPECT_EQ(read_file(dir + "/new"), "ours");
+  EXPECT_EQ(file_text(dir + "/new"), "ours");
   // What it made goes, the folders it made on the way too; what others put there stays, and so
   // does the folder that holds it.
   remove_made_outputs(folder);
   EXPECT_FALSE(exists(dir + "/new"));
-  EXPECT_EQ(read_file(dir + "/file"), "someone else's");
+  EXPECT_EQ(file_text(dir + "/file"), "someone else's");
   EXPECT_TRUE(exists(dir + "/link"));
   EXPECT_TRUE(exists(dir));
 }
@@ -122,9 +115,9 @@ TEST(OutputFolder, ATemporaryReplacesALinkItselfAndADroppedOneLeavesNothing) {
   ASSERT_TRUE(make_temporary_output(folder, "video.mp4", kept));
   ASSERT_EQ(write(kept.fd, "new", 3), 3);
   ASSERT_TRUE(keep_temporary_output(kept, "video.mp4"));
-  EXPECT_EQ(read_file(final_path), "new");
+  EXPECT_EQ(file_text(final_path), "new");
   struct stat info {};
   ASSERT_EQ(lstat(final_path.c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
-  EXPECT_EQ(read_file(scratch.base + "/victim"), "the user's");
+  EXPECT_EQ(file_text(scratch.base + "/victim"), "the user's");
 }

@@ -14,18 +14,12 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "frontends/headless_recorder.h"
+#include "tests/support/file_text.h"
 #include "platform/key_script.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int count_files(const std::string& dir) {
   int n = 0;
@@ -94,8 +88,8 @@ int one_shot_timer_program(int, char**) {
 TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
   const std::string dir = record(small_program, true, 5);
 
-  EXPECT_EQ(read_file(dir + "/transcript.bin"), "caf\x82 \xC4\r\ndone");
-  std::string events = read_file(dir + "/events.jsonl");
+  EXPECT_EQ(file_text(dir + "/transcript.bin"), "caf\x82 \xC4\r\ndone");
+  std::string events = file_text(dir + "/events.jsonl");
   EXPECT_NE(events.find("\"event\":\"console\",\"text\":\"café ─\\u000d\\u000a\"}"), std::string::npos);
   EXPECT_NE(events.find("\"event\":\"key\",\"code\":14624,\"scan\":57,\"char\":32}"), std::string::npos);
   EXPECT_NE(events.find("\"event\":\"mode\",\"mode\":19}"), std::string::npos);
@@ -108,7 +102,7 @@ TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
     EXPECT_EQ(line.rfind("{\"t_ms\":", 0), 0u) << line;
     EXPECT_EQ(line.back(), '}');
   }
-  std::string screen = read_file(dir + "/screen.txt");
+  std::string screen = file_text(dir + "/screen.txt");
   EXPECT_EQ(screen, "done\n" + std::string(24, '\n'));
   // The prompt screen with its blinking cursor, the text, mode 13h black and with its pixel,
   // text mode again: several changed pictures, far fewer than refreshes.
@@ -120,7 +114,7 @@ TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
 
 TEST(Recorder, NamesATimerModeTheMachineDoesNotModel) {
   const std::string dir = record(one_shot_timer_program, false, 0);
-  const std::string events = read_file(dir + "/events.jsonl");
+  const std::string events = file_text(dir + "/events.jsonl");
   const std::string said = "\"event\":\"pit_mode_not_modelled\",\"mode\":1}\n";
   const size_t at = events.find(said);
   EXPECT_NE(at, std::string::npos) << events;
@@ -172,9 +166,9 @@ TEST(Recorder, WritesThroughNoLinkAndTakesAwayOnlyWhatItMade) {
     EXPECT_FALSE(closed);
     EXPECT_NE(said.find(dir + "/" + c.link + ": "), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(read_file(base + "/victim"), "the user's");
+    EXPECT_EQ(file_text(base + "/victim"), "the user's");
     EXPECT_EQ(count_files(base + "/elsewhere"), 0);
-    EXPECT_EQ(read_file(dir + "/notes.txt"), "someone else's");
+    EXPECT_EQ(file_text(dir + "/notes.txt"), "someone else's");
     EXPECT_EQ(count_files(dir), 2);  // the link and the other file, nothing of the recording
     remove_folder(base);
   }
