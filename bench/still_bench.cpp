@@ -131,7 +131,8 @@ void write_stills(benchmark::State& state) {
     for (size_t i = 0; i < g_pictures.size(); ++i) {
       const Picture& p = pictures[i];
       const std::string path = out_dir + "/" + std::to_string(i) + ".png";
-      if (!write_indexed_png(png, path.c_str(), p.width, p.height, p.indices.data(), p.palette, 4, 3)) {
+      std::remove(path.c_str());  // the writer makes each file new
+      if (!write_indexed_png(png, AT_FDCWD, path.c_str(), p.width, p.height, p.indices.data(), p.palette, 4, 3)) {
         state.SkipWithError("cannot write a still");
         close_indexed_png_writer(png);
         return;

@@ -1,6 +1,5 @@
 #include "frontends/headless_recorder.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,38 +35,18 @@ void fail_errno(HeadlessRecorder& recorder, Machine* machine, const std::string&
   fail(recorder, machine, path, std::strerror(error != 0 ? error : EIO));
 }
 
-// One folder that must be there, made when it is not. A file of that name is not a folder.
-bool need_dir(HeadlessRecorder& recorder, const std::string& path) {
-  if (mkdir(path.c_str(), 0777) == 0) {
-    recorder.made_dirs.push_back(path);
-    return true;
-  }
-  int error = errno;
-  struct stat info {};
-  if (error == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
-  fail_errno(recorder, nullptr, path, error == EEXIST ? ENOTDIR : error);
-  return false;
-}
-
-// Like mkdir -p: the folder and any missing parents.
-bool make_dir(HeadlessRecorder& recorder, const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    std::string parent = path.substr(0, slash);
-    if (parent.back() == '/') continue;
-    struct stat info {};
-    if (stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-    if (!need_dir(recorder, parent)) return false;
-  }
-  return need_dir(recorder, path);
-}
-
-FILE* create_file(HeadlessRecorder& recorder, const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "wb");
+FILE* create_file(HeadlessRecorder& recorder, const char* name) {
+  FILE* file = make_output_stream(recorder.folder, name);
   if (file == nullptr) {
-    fail_errno(recorder, nullptr, path, errno);
+    const int error = errno;
+    const std::string path = join(recorder.options.output_dir, name);
+    if (error == EEXIST) {
+      fail(recorder, nullptr, path, "is there already; a recording makes each of its files new");
+    } else {
+      fail_errno(recorder, nullptr, path, error);
+    }
     return nullptr;
   }
-  recorder.made_files.push_back(path);
   // The events of a show are about 1.3 MB of short lines: written 4 KiB at a time they were
   // 300 system calls a show.
   setvbuf(file, nullptr, _IOFBF, RECORDING_BUFFER_BYTES);
@@ -227,6 +206,8 @@ void write_still(HeadlessRecorder& recorder, Machine& machine) {
                 static_cast<unsigned long long>(machine.clock.now * 1000000 / PIT_INPUT_HZ));
   ScreenPicture& picture = recorder.picture;
   StillJob job = take_still_job(*recorder.stills);
+  job.dir_fd = recorder.stills_folder.fd;
+  job.name = name + 8;  // without "/stills/"
   job.path = recorder.options.output_dir + name;
   job.width = picture.width;
   job.height = picture.height;
@@ -234,8 +215,6 @@ void write_still(HeadlessRecorder& recorder, Machine& machine) {
   // buffer of a job done before.
   job.indices.swap(picture.indices);
   std::memcpy(job.palette, picture.palette, sizeof job.palette);
-  // Named before it is written, so that a recording that fails takes it away again.
-  recorder.made_files.push_back(job.path);
   put_still_job(*recorder.stills, std::move(job));
   recorder.stills_written++;
 }
@@ -277,13 +256,20 @@ void on_sound_sample(Machine& machine, void* state, MachineTime, uint8_t sample,
   if (recorder.wav.failed) fail_errno(recorder, &machine, wav_name(recorder.options), errno);
 }
 
-// Everything the recording made goes again: files first, then the folders it made (only when
-// they are empty then, in case someone else put something there meanwhile).
+// The stills the writer threads made belong to the stills folder's list once they are done.
+void take_made_stills(HeadlessRecorder& recorder) {
+  if (recorder.stills == nullptr) return;
+  for (const std::string& name : recorder.stills->made) note_made_file(recorder.stills_folder, name);
+  recorder.stills->made.clear();
+}
+
+// Everything the recording made goes again, and nothing else: its files first, then the folders
+// it made (only when they are empty then, in case someone else put something there meanwhile).
 void remove_outputs(HeadlessRecorder& recorder) {
-  for (const std::string& path : recorder.made_files) std::remove(path.c_str());
-  for (size_t i = recorder.made_dirs.size(); i > 0; --i) rmdir(recorder.made_dirs[i - 1].c_str());
-  recorder.made_files.clear();
-  recorder.made_dirs.clear();
+  remove_made_outputs(recorder.stills_folder);
+  remove_made_outputs(recorder.folder);
+  if (recorder.wav_made) std::remove(recorder.options.wav_path.c_str());
+  recorder.wav_made = false;
 }
 
 void report_failure(HeadlessRecorder& recorder) {
@@ -299,9 +285,14 @@ bool open_headless_recorder(HeadlessRecorder& recorder, const RecorderOptions& o
   const std::string& dir = options.output_dir;
   bool ok = true;
   if (!dir.empty()) {
-    ok = make_dir(recorder, dir) && (!options.stills || make_dir(recorder, join(dir, "stills")));
-    ok = ok && (recorder.transcript = create_file(recorder, join(dir, "transcript.bin"))) != nullptr;
-    ok = ok && (recorder.events = create_file(recorder, join(dir, "events.jsonl"))) != nullptr;
+    ok = open_output_folder(recorder.folder, dir, true);
+    if (!ok) fail(recorder, nullptr, recorder.folder.path, output_folder_failure_text(errno));
+    if (ok && options.stills) {
+      ok = open_output_subfolder(recorder.folder, "stills", recorder.stills_folder, true);
+      if (!ok) fail(recorder, nullptr, join(dir, "stills"), output_folder_failure_text(errno));
+    }
+    ok = ok && (recorder.transcript = create_file(recorder, "transcript.bin")) != nullptr;
+    ok = ok && (recorder.events = create_file(recorder, "events.jsonl")) != nullptr;
     if (ok && options.stills) {
       recorder.stills = std::make_unique<StillWriter>();
       ok = open_still_writer(*recorder.stills, STILL_THREADS);
@@ -311,14 +302,12 @@ bool open_headless_recorder(HeadlessRecorder& recorder, const RecorderOptions& o
       }
     }
   }
-  // The sink has made its file already; it goes with the rest when the recording fails.
-  if (has_video(recorder)) recorder.made_files.push_back(options.video.path);
   if (ok && !options.wav_path.empty()) {
     ok = open_wav_writer(recorder.wav, options.wav_path, options.wav_rate_hz);
     if (!ok) {
       fail_errno(recorder, nullptr, wav_name(options), errno);
     } else {
-      recorder.made_files.push_back(options.wav_path);
+      recorder.wav_made = true;
     }
   }
   if (!ok) {
@@ -344,6 +333,7 @@ bool close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine)
   const std::string& dir = recorder.options.output_dir;
   if (recorder.stills != nullptr) {
     take_still_failure(recorder, nullptr, close_still_writer(*recorder.stills));
+    take_made_stills(recorder);
     recorder.stills.reset();
   }
   // A run that the host's memory ended is no whole recording: it goes like one that failed a write.
@@ -351,7 +341,7 @@ bool close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine)
   if (!dir.empty() && recorder.failure.empty()) {
     std::string screen = text_screen_utf8(machine);
     std::string path = join(dir, "screen.txt");
-    FILE* file = create_file(recorder, path);
+    FILE* file = create_file(recorder, "screen.txt");
     if (file != nullptr) {
       errno = 0;
       if (std::fwrite(screen.data(), 1, screen.size(), file) != screen.size()) {
@@ -372,6 +362,7 @@ bool close_headless_recorder(HeadlessRecorder& recorder, const Machine& machine)
     errno = 0;
     if (!close_wav_writer(recorder.wav)) fail_errno(recorder, nullptr, wav_name(recorder.options), errno);
   }
+  // The folders stay open: a caller may still take the recording away.
   if (recorder.failure.empty()) return true;
   report_failure(recorder);
   return false;

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "frontends/output_folder.h"
+#include "frontends/still_writer.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
-#include "frontends/still_writer.h"
 #include "platform/vga_render.h"
 #include "frontends/wav_writer.h"
 
@@ -22,12 +23,13 @@
 // The encoder behind it belongs to whoever records (the capture tool), so the program links none.
 struct VideoSink {
   void* state;
-  std::string path;  // for messages, and taken away with the rest when the recording fails
+  std::string path;  // for messages; the sink itself takes its file away when the recording fails
   // False once the video cannot go on; `error` then says why.
   bool (*picture)(void* state, const ScreenPicture& picture, MachineTime time);
   // The last picture stays up until `end`; false when the video could not be finished.
   bool (*finish)(void* state, MachineTime end);
   const char* (*error)(void* state);
+  uint64_t (*bytes)(void* state);  // how large the video is so far
 };
 
 struct RecorderOptions {
@@ -50,14 +52,18 @@ struct HeadlessRecorder {
   uint32_t stills_written;
   std::unique_ptr<StillWriter> stills;  // the threads that compress the stills, while recording them
   WavWriter wav;
-  // What this recorder made, so that a failed recording can be taken away again.
-  std::vector<std::string> made_files;
-  std::vector<std::string> made_dirs;  // parents first
+  // The output folder and its stills folder, opened once and written through their descriptors;
+  // they know what this recorder made in them, so that a failed recording can be taken away
+  // again without touching anything else.
+  OutputFolder folder;
+  OutputFolder stills_folder;
+  bool wav_made;
   std::string failure;                 // "PATH: reason" of the first failed write; empty = none
 };
 
-// Creates the output folder and files. False (with the one line on stderr, and nothing left
-// behind) when it cannot.
+// Creates the output folder (and missing parents) and its files: each file new, none through a
+// link. False (with the one line on stderr, and nothing left behind) when it cannot, among
+// others when a file of a recording's name is there already or `stills` is no folder of its own.
 bool open_headless_recorder(HeadlessRecorder& recorder, const RecorderOptions& options);
 Frontend headless_frontend(HeadlessRecorder& recorder);
 // Writes the final text screen and closes the files. False, with the one line on stderr and the

@@ -8,6 +8,11 @@
 #include <cstdlib>
 #include <numeric>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "frontends/output_folder.h"
+
 namespace {
 
 constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -18,8 +23,8 @@ void on_png_warning(png_structp, png_const_charp) {}
 
 // A failed write leaves no file behind, and errno as the first failure set it. `level` is zlib's
 // (-1 for its default), `filters` libpng's PNG_FILTER_* bits (0 for its choice).
-bool write_rgb(const char* path, int width, int height, const uint8_t* pixels, int level, int filters) {
-  FILE* file = std::fopen(path, "wb");
+bool write_rgb(int dir_fd, const char* name, int width, int height, const uint8_t* pixels, int level, int filters) {
+  FILE* file = create_new_stream_at(dir_fd, name);
   if (file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error,
                                                 on_png_warning);
@@ -28,7 +33,7 @@ bool write_rgb(const char* path, int width, int height, const uint8_t* pixels, i
     int error = errno;
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    std::remove(path);
+    unlinkat(dir_fd, name, 0);
     errno = error;
     return false;
   }
@@ -47,7 +52,7 @@ bool write_rgb(const char* path, int width, int height, const uint8_t* pixels, i
   png_destroy_write_struct(&png, &info);
   if (std::fclose(file) == 0) return true;
   int error = errno;
-  std::remove(path);
+  unlinkat(dir_fd, name, 0);
   errno = error;
   return false;
 }
@@ -122,8 +127,9 @@ bool deflate_rows(IndexedPngWriter& writer, int width, int height, const uint8_t
 
 }  // namespace
 
-bool write_png_rgb(const char* path, int width, int height, const uint8_t* rgb, bool fast) {
-  return fast ? write_rgb(path, width, height, rgb, 1, PNG_FILTER_SUB) : write_rgb(path, width, height, rgb, -1, 0);
+bool write_png_rgb(int dir_fd, const char* name, int width, int height, const uint8_t* rgb, bool fast) {
+  return fast ? write_rgb(dir_fd, name, width, height, rgb, 1, PNG_FILTER_SUB)
+              : write_rgb(dir_fd, name, width, height, rgb, -1, 0);
 }
 
 bool open_indexed_png_writer(IndexedPngWriter& writer, const PngPacking& packing) {
@@ -142,7 +148,7 @@ void close_indexed_png_writer(IndexedPngWriter& writer) {
   writer = IndexedPngWriter{};
 }
 
-bool write_indexed_png(IndexedPngWriter& writer, const char* path, int width, int height,
+bool write_indexed_png(IndexedPngWriter& writer, int dir_fd, const char* name, int width, int height,
                        const uint8_t* indices, const uint8_t* palette, int shown_width,
                        int shown_height) {
   if (width <= 0 || height <= 0) {
@@ -173,7 +179,7 @@ bool write_indexed_png(IndexedPngWriter& writer, const char* path, int width, in
     put_u32(shape, static_cast<uint32_t>(per_x / common));
     put_u32(shape + 4, static_cast<uint32_t>(per_y / common));
   }
-  FILE* file = std::fopen(path, "wb");
+  FILE* file = create_new_stream_at(dir_fd, name);
   if (file == nullptr) return false;
   errno = 0;
   bool ok = std::fwrite(PNG_SIGNATURE, 1, sizeof PNG_SIGNATURE, file) == sizeof PNG_SIGNATURE &&
@@ -187,7 +193,7 @@ bool write_indexed_png(IndexedPngWriter& writer, const char* path, int width, in
     error = errno;
   }
   if (ok) return true;
-  std::remove(path);
+  unlinkat(dir_fd, name, 0);
   errno = error;
   return false;
 }

@@ -1,11 +1,16 @@
 #pragma once
+#include <fcntl.h>  // AT_FDCWD
 #include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 
+// Both writers make a new file NAME in the folder DIR_FD (AT_FDCWD for a path) and write it
+// through the descriptor that made it: a file or link already of that name is left alone and
+// the write fails (EEXIST).
+
 // Writes an 8-bit RGB picture as PNG; false (the reason in errno, no file left) when it cannot. `fast` trades size for speed (recordings of many frames).
-bool write_png_rgb(const char* path, int width, int height, const uint8_t* rgb, bool fast);
+bool write_png_rgb(int dir_fd, const char* name, int width, int height, const uint8_t* rgb, bool fast);
 
 // How a paletted picture is stored. The decoded pixels are the same whatever the choice.
 struct PngPacking {
@@ -31,6 +36,6 @@ void close_indexed_png_writer(IndexedPngWriter& writer);
 // The pixels' shape goes into pHYs, so that a viewer shows the whole picture at `shown_width` :
 // `shown_height` (4:3 on a VGA monitor, whatever the mode's pixel count). False (the reason in
 // errno, no file left) when it cannot.
-bool write_indexed_png(IndexedPngWriter& writer, const char* path, int width, int height,
+bool write_indexed_png(IndexedPngWriter& writer, int dir_fd, const char* name, int width, int height,
                        const uint8_t* indices, const uint8_t* palette, int shown_width,
                        int shown_height);

@@ -28,7 +28,7 @@ bool write_screenshot(const ScreenPicture& picture, const std::string& path) {
                 SCREENSHOT_HEIGHT, scaled);
   // Written aside and renamed, so the file under its name is always whole.
   std::string part = path + ".part";
-  if (!write_png_rgb(part.c_str(), scaled.width, scaled.height, scaled.rgb.data(), false)) {
+  if (!write_png_rgb(AT_FDCWD, part.c_str(), scaled.width, scaled.height, scaled.rgb.data(), false)) {
     std::remove(part.c_str());
     return false;
   }

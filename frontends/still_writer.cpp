@@ -35,7 +35,7 @@ void* write_stills(void* argument) {
     writer.changed.notify_all();
     held.unlock();
     errno = png_error;
-    const bool written = png_ready && write_indexed_png(png, job.path.c_str(), job.width, job.height,
+    const bool written = png_ready && write_indexed_png(png, job.dir_fd, job.name.c_str(), job.width, job.height,
                                                         job.indices.data(), job.palette, SHOWN_WIDTH,
                                                         SHOWN_HEIGHT);
     const int error = errno;
@@ -45,6 +45,7 @@ void* write_stills(void* argument) {
     // (the recorder waits for the queue to drain).
     if (!written && !writer.first_failure.failed) writer.first_failure = StillFailure{true, std::move(job.path), error};
     try {
+      if (written) writer.made.push_back(job.name);
       writer.spare.push_back(std::move(job));
     } catch (const std::bad_alloc&) {
       if (!writer.first_failure.failed) writer.first_failure = StillFailure{true, {}, ENOMEM};

@@ -13,7 +13,9 @@
 #include <pthread.h>
 
 struct StillJob {
-  std::string path;
+  int dir_fd;        // the stills folder; each still is made new in it through this descriptor
+  std::string name;  // its name there
+  std::string path;  // what messages call it
   int width;
   int height;
   std::vector<uint8_t> indices;
@@ -34,6 +36,7 @@ struct StillWriter {
   std::vector<pthread_t> threads;
   bool closing = false;
   StillFailure first_failure;
+  std::vector<std::string> made;  // the names of the stills written, so a failed recording can take them away
 };
 
 // Starts `threads` writers (at least one). False when no thread could be started.

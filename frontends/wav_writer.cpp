@@ -1,6 +1,10 @@
 #include "frontends/wav_writer.h"
 
+#include <fcntl.h>
+
 #include <cstring>
+
+#include "frontends/output_folder.h"
 
 namespace {
 
@@ -48,7 +52,7 @@ bool write_header(WavWriter& writer) {
 bool open_wav_writer(WavWriter& writer, const std::string& path, uint32_t rate_hz) {
   writer = WavWriter{};
   writer.rate_hz = rate_hz;
-  writer.file = std::fopen(path.c_str(), "wb");
+  writer.file = create_new_stream_at(AT_FDCWD, path.c_str());
   if (writer.file == nullptr) return false;
   // The lengths are not known yet: a header of an empty file stands in until the close.
   writer.failed = !write_header(writer);

@@ -14,7 +14,8 @@ struct WavWriter {
   bool failed;  // a write went wrong; the file is not to be trusted
 };
 
-// False (the reason in errno) when the file cannot be created.
+// Makes PATH a new file (nothing of that name may be there, a link included) and writes it
+// through the descriptor that made it. False (the reason in errno) when the file cannot be made.
 bool open_wav_writer(WavWriter& writer, const std::string& path, uint32_t rate_hz);
 void write_wav_sample(WavWriter& writer, uint8_t sample);
 // Completes the header and closes the file. False when anything failed since the open.

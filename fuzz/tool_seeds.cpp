@@ -288,10 +288,9 @@ bool write_video_seeds(const std::string& dir) {
       for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 3 + f * 80);
       ok = write_video_picture(writer, rgb.data(), 16, 16, clocks_from_ms(100 * static_cast<uint64_t>(f)));
     }
-    ok = ok && close_video_writer(writer, clocks_from_ms(300));
+    ok = ok && close_video_writer(writer, clocks_from_ms(300)) && keep_video(writer);
     if (!ok) {
       abandon_video_writer(writer);
-      std::remove(path.c_str());
       if (c.required) return false;
     }
   }

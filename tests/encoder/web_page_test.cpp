@@ -230,6 +230,32 @@ TEST(WriteWebPage, AFolderOfThreeFilesOrOneSelfContainedPage) {
   EXPECT_NE(text.find("octet-stream\">AGFzbQEAAAA"), std::string::npos);  // "\0asm" 1 0 0 0
 }
 
+// A page pack --web wrote is known by its mark, so that it alone is replaced without --force;
+// the web build's own page, other HTML, a link to a packed page and a missing file are not.
+TEST(WriteWebPage, OnlyAPageItWroteCarriesTheMark) {
+  TempDir dir;
+  put(dir, "index.html", "<!DOCTYPE html>\n<html><head>\n<title>x</title></head><body>" + std::string(PAGE) + "</body></html>");
+  put(dir, "glimmerhold.js", "start();");
+  ASSERT_EQ(write_file_replacing(dir.file("glimmerhold.wasm"), small_wasm()), 0);
+  ASSERT_EQ(write_file_replacing(dir.file("my.fli"), small_flic()), 0);
+  PackReport report;
+  ASSERT_EQ(write_web_page(dir.path, dir.file("my.fli"), dir.file("one.html"), report), 0);
+  std::vector<uint8_t> page;
+  ASSERT_TRUE(read_whole_file(dir.file("one.html"), page));
+  const std::string text(page.begin(), page.end());
+  EXPECT_EQ(text.find(std::string("<head>\n") + PAGE_MARK + "\n"), text.find("<head>"));
+  EXPECT_TRUE(is_packed_page(dir.file("one.html")));
+  put(dir, "mine.html", "<html><head></head><body>my own page</body></html>");
+  ASSERT_EQ(::symlink(dir.file("one.html").c_str(), dir.file("link.html").c_str()), 0);
+  for (const char* name : {"index.html", "mine.html", "link.html", "missing.html"}) {
+    EXPECT_FALSE(is_packed_page(dir.file(name))) << name;
+  }
+  // A page without a head gets the mark before its program.
+  std::string headless;
+  ASSERT_EQ(inline_page(PAGE, "run();", {1}, headless), 0);
+  EXPECT_LT(headless.find(PAGE_MARK), headless.find("octet-stream"));
+}
+
 TEST(WriteWebPage, AMissingWebBuildOrFlicIsNamedAndNothingIsWritten) {
   TempDir dir;
   PackReport report;

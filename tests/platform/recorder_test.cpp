@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,18 +14,12 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "frontends/headless_recorder.h"
+#include "tests/support/file_text.h"
 #include "platform/key_script.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int count_files(const std::string& dir) {
   int n = 0;
@@ -91,8 +88,8 @@ int one_shot_timer_program(int, char**) {
 TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
   const std::string dir = record(small_program, true, 5);
 
-  EXPECT_EQ(read_file(dir + "/transcript.bin"), "caf\x82 \xC4\r\ndone");
-  std::string events = read_file(dir + "/events.jsonl");
+  EXPECT_EQ(file_text(dir + "/transcript.bin"), "caf\x82 \xC4\r\ndone");
+  std::string events = file_text(dir + "/events.jsonl");
   EXPECT_NE(events.find("\"event\":\"console\",\"text\":\"café ─\\u000d\\u000a\"}"), std::string::npos);
   EXPECT_NE(events.find("\"event\":\"key\",\"code\":14624,\"scan\":57,\"char\":32}"), std::string::npos);
   EXPECT_NE(events.find("\"event\":\"mode\",\"mode\":19}"), std::string::npos);
@@ -105,7 +102,7 @@ TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
     EXPECT_EQ(line.rfind("{\"t_ms\":", 0), 0u) << line;
     EXPECT_EQ(line.back(), '}');
   }
-  std::string screen = read_file(dir + "/screen.txt");
+  std::string screen = file_text(dir + "/screen.txt");
   EXPECT_EQ(screen, "done\n" + std::string(24, '\n'));
   // The prompt screen with its blinking cursor, the text, mode 13h black and with its pixel,
   // text mode again: several changed pictures, far fewer than refreshes.
@@ -117,11 +114,62 @@ TEST(Recorder, WritesTranscriptEventsScreenAndStills) {
 
 TEST(Recorder, NamesATimerModeTheMachineDoesNotModel) {
   const std::string dir = record(one_shot_timer_program, false, 0);
-  const std::string events = read_file(dir + "/events.jsonl");
+  const std::string events = file_text(dir + "/events.jsonl");
   const std::string said = "\"event\":\"pit_mode_not_modelled\",\"mode\":1}\n";
   const size_t at = events.find(said);
   EXPECT_NE(at, std::string::npos) << events;
   EXPECT_EQ(events.find("pit_mode_not_modelled", at + said.size()), std::string::npos)
       << "mode 3 is modelled: " << events;
   remove_folder(dir);
+}
+
+// The recorder makes each of its files new through the folder's descriptor, whatever a check
+// before it saw: a link of a recording's name, or a stills folder that is a link, ends the
+// recording with its one line, and nothing is written through the link. What it had made is
+// taken away again, and only that: the link, its target and a file of someone else's stay.
+TEST(Recorder, WritesThroughNoLinkAndTakesAwayOnlyWhatItMade) {
+  struct Case {
+    const char* link;  // the name in the output folder
+    bool at_close;     // screen.txt is made at the end, after the show
+  };
+  const Case cases[] = {{"transcript.bin", false}, {"events.jsonl", false}, {"screen.txt", true}, {"stills", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    char dir_template[] = "/tmp/glimmer_rec_XXXXXX";
+    const std::string base = mkdtemp(dir_template);
+    const std::string dir = base + "/out";
+    ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((base + "/elsewhere").c_str(), 0777), 0);
+    std::ofstream(base + "/victim") << "the user's";
+    std::ofstream(dir + "/notes.txt") << "someone else's";
+    const std::string target = std::string(c.link) == "stills" ? base + "/elsewhere" : base + "/victim";
+    ASSERT_EQ(symlink(target.c_str(), (dir + "/" + c.link).c_str()), 0);
+    RecorderOptions options{};
+    options.output_dir = dir;
+    options.stills = true;
+    HeadlessRecorder recorder{};
+    testing::internal::CaptureStderr();
+    const bool opened = open_headless_recorder(recorder, options);
+    bool closed = false;
+    if (opened) {
+      Machine* machine = create_machine(default_machine_config());
+      machine->frontend = headless_frontend(recorder);
+      KeyScript keys{};
+      attach_key_script(*machine, keys);
+      add_scripted_key(keys, ScriptedKey{false, PIT_INPUT_HZ / 2, 0x3920});
+      run_machine_program(*machine, {small_program}, 1, nullptr);
+      closed = close_headless_recorder(recorder, *machine);
+      destroy_machine(machine);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened, c.at_close);
+    EXPECT_FALSE(closed);
+    EXPECT_NE(said.find(dir + "/" + c.link + ": "), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(file_text(base + "/victim"), "the user's");
+    EXPECT_EQ(count_files(base + "/elsewhere"), 0);
+    EXPECT_EQ(file_text(dir + "/notes.txt"), "someone else's");
+    EXPECT_EQ(count_files(dir), 2);  // the link and the other file, nothing of the recording
+    remove_folder(base);
+  }
 }

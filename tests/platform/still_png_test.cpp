@@ -116,10 +116,11 @@ TEST(StillPng, PalettedWithTheShapeOfAFourByThreeMonitor) {
       SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at level " +
                    std::to_string(level));
       const std::string path = dir + "/still.png";
+      std::remove(path.c_str());  // the writer makes each file new
       const std::vector<uint8_t> indices = pattern(c.width, c.height, c.width);
       uint8_t palette[768];
       ramp_palette(palette, c.height);
-      ASSERT_TRUE(write_indexed_png(writer, path.c_str(), c.width, c.height, indices.data(), palette, 4, 3));
+      ASSERT_TRUE(write_indexed_png(writer, AT_FDCWD, path.c_str(), c.width, c.height, indices.data(), palette, 4, 3));
       const ReadBack back = read_back(path);
       ASSERT_TRUE(back.ok);
       EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_PALETTE);
@@ -148,13 +149,13 @@ TEST(StillPng, AWriterGivesTheSameBytesEachTimeAndSurvivesAFailure) {
   ramp_palette(palette, 3);
   const std::string first = dir + "/first.png", second = dir + "/second.png";
   const std::string lost = dir + "/no such folder/lost.png";
-  ASSERT_TRUE(write_indexed_png(writer, first.c_str(), 320, 200, indices.data(), palette, 4, 3));
+  ASSERT_TRUE(write_indexed_png(writer, AT_FDCWD, first.c_str(), 320, 200, indices.data(), palette, 4, 3));
   errno = 0;
-  EXPECT_FALSE(write_indexed_png(writer, lost.c_str(), 320, 200, indices.data(), palette, 4, 3));
+  EXPECT_FALSE(write_indexed_png(writer, AT_FDCWD, lost.c_str(), 320, 200, indices.data(), palette, 4, 3));
   EXPECT_EQ(errno, ENOENT);
-  EXPECT_FALSE(write_indexed_png(writer, first.c_str(), 0, 200, indices.data(), palette, 4, 3));
+  EXPECT_FALSE(write_indexed_png(writer, AT_FDCWD, first.c_str(), 0, 200, indices.data(), palette, 4, 3));
   EXPECT_EQ(errno, EINVAL);
-  ASSERT_TRUE(write_indexed_png(writer, second.c_str(), 320, 200, indices.data(), palette, 4, 3));
+  ASSERT_TRUE(write_indexed_png(writer, AT_FDCWD, second.c_str(), 320, 200, indices.data(), palette, 4, 3));
   close_indexed_png_writer(writer);
   const std::string a = read_file(first), b = read_file(second);
   EXPECT_FALSE(a.empty());
@@ -173,7 +174,8 @@ TEST(StillPng, WriterThreadsWriteEveryJobAndNameTheOneThatFailed) {
   constexpr int JOBS = 40;  // more than the queue holds, so the recorder waits on the way
   for (int i = 0; i < JOBS; ++i) {
     StillJob job = take_still_job(writer);
-    job.path = dir + "/" + std::to_string(i) + ".png";
+    job.dir_fd = AT_FDCWD;
+    job.path = job.name = dir + "/" + std::to_string(i) + ".png";
     job.width = 320;
     job.height = 200;
     job.indices = pattern(320, 200, i);
@@ -181,7 +183,8 @@ TEST(StillPng, WriterThreadsWriteEveryJobAndNameTheOneThatFailed) {
     put_still_job(writer, std::move(job));
   }
   StillJob lost = take_still_job(writer);
-  lost.path = dir + "/no such folder/lost.png";
+  lost.dir_fd = AT_FDCWD;
+  lost.path = lost.name = dir + "/no such folder/lost.png";
   lost.width = 320;
   lost.height = 200;
   lost.indices = pattern(320, 200, 0);
@@ -191,6 +194,7 @@ TEST(StillPng, WriterThreadsWriteEveryJobAndNameTheOneThatFailed) {
   EXPECT_TRUE(failure.failed);
   EXPECT_EQ(failure.path, dir + "/no such folder/lost.png");
   EXPECT_EQ(failure.error, ENOENT);
+  EXPECT_EQ(writer.made.size(), size_t{JOBS});  // the lost one is not counted as made
   for (int i = 0; i < JOBS; ++i) {
     const std::string path = dir + "/" + std::to_string(i) + ".png";
     uint8_t palette[768];

@@ -48,7 +48,7 @@ bool write_picture(const std::string& path, int width, int height, int colours) 
     rgb.push_back(static_cast<uint8_t>(((c >> 6) & 63) << 2));
     rgb.push_back(static_cast<uint8_t>(((c >> 12) & 63) << 2));
   }
-  return write_png_rgb(path.c_str(), width, height, rgb.data(), false);
+  return write_png_rgb(AT_FDCWD, path.c_str(), width, height, rgb.data(), false);
 }
 
 uint32_t crc32_of(const uint8_t* bytes, size_t n) {

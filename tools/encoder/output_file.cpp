@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 namespace {
 
@@ -36,33 +35,6 @@ ResultCode write_file_replacing(const std::string& path, const std::vector<uint8
     return WRITE_FAILED;
   }
   return RESULT_SUCCESS;
-}
-
-TemporaryFile::~TemporaryFile() {
-  if (!kept && !path.empty()) ::unlink(path.c_str());
-}
-
-bool create_temporary_beside(TemporaryFile& temp, const std::string& path) {
-  std::string name = path + ".partXXXXXX";
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  temp.path = std::move(name);
-  temp.kept = false;
-  // mkstemp makes the file private; an output gets the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return ::chmod(temp.path.c_str(), 0666 & ~mask) == 0;
-}
-
-bool keep_temporary_as(TemporaryFile& temp, const std::string& path) {
-  temp.kept = ::rename(temp.path.c_str(), path.c_str()) == 0;
-  return temp.kept;
-}
-
-bool write_aside_and_rename(const std::string& path, const std::function<bool(const std::string& temp)>& write) {
-  TemporaryFile temp;
-  return create_temporary_beside(temp, path) && write(temp.path) && keep_temporary_as(temp, path);
 }
 
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {

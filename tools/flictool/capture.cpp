@@ -1,8 +1,8 @@
 // flictool capture: the whole show on the headless machine, on the virtual clock.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <dirent.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "flic/animation_slot_finder.h"
 #include "flic/flic_file.h"
 #include "frontends/headless_recorder.h"
+#include "frontends/output_folder.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
@@ -64,11 +65,17 @@ const char USAGE[] =
     "                  a recording writes are taken away first), and let --video replace a file\n"
     "                  that is not a video (never the program)\n"
     "\n"
-    "OUTDIR must be empty or new. On a terminal the show's progress is shown as it records;\n"
-    "at the end one line sums it up.\n"
+    "OUTDIR must be empty or new, and no link; a link of a recording's name in it\n"
+    "(transcript.bin, events.jsonl, screen.txt, stills) is refused, with --force or without.\n"
+    "Every file is made new through the folder's descriptor, never through a link. The video\n"
+    "is written under a temporary name beside FILE and renamed onto it only when the recording\n"
+    "is kept, so a failed or interrupted capture leaves an earlier FILE as it was. On a\n"
+    "terminal the show's progress is shown as it records; at the end one line sums it up.\n"
     "\n"
     "Exits with the program's own exit status; 3 when the program waits for a key that no\n"
-    "--key can give; 1 when the recording could not be written (then none of it is left).\n";
+    "--key can give; 1 when the recording could not be written (then none of it is left);\n"
+    "128 + the signal (130 for Ctrl+C) when SIGINT, SIGTERM or SIGHUP ended it (then none\n"
+    "of it is left either).\n";
 
 constexpr int RECORDING_FAILED_STATUS = 1;
 // The value in the program file's animation slot: what ANIMATION_OFFSET is for that executable.
@@ -161,73 +168,72 @@ bool still_name(const char* name) {
   return digits > 0 && std::strcmp(name + digits, ".png") == 0;
 }
 
-bool is_regular(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool is_folder(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Names in a folder, "." and ".." left out. False when it cannot be read.
-bool list_folder(const std::string& dir, std::vector<std::string>& names) {
-  DIR* folder = opendir(dir.c_str());
-  if (folder == nullptr) return false;
-  for (dirent* entry = readdir(folder); entry != nullptr; entry = readdir(folder)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      names.emplace_back(entry->d_name);
-    }
-  }
-  closedir(folder);
-  return true;
-}
-
 // An OUTDIR must be new or empty: a second show's stills would mix with the first's. One that
 // holds an earlier recording is replaced with --force, which takes away only the files a
-// recording writes (the three files and the stills, each a plain file); anything else in it
-// stops the command with the folder untouched. An entry of a recording's name that is not a
-// plain file is left to the recorder, which reports what goes wrong with it.
+// recording writes (the three files and the stills, each a plain file); anything else in it,
+// a link of a recording's name above all, stops the command with the folder untouched (but for
+// an entry of a recording's name that is no link, left to the recorder to report). The
+// folder is read and emptied through its descriptor, so no link is followed on the way.
 bool prepare_output_dir(const std::string& dir, bool force) {
+  OutputFolder folder;
+  // A folder that is not there, or cannot be opened, is the recorder's to make or to report.
   std::vector<std::string> names;
-  // A folder that is not there, or cannot be, is the recorder's to make or to report.
-  if (!list_folder(dir, names)) return true;
-  std::vector<std::string> earlier;  // the earlier recording's files, stills last
-  bool stills = false;
+  if (!open_output_folder(folder, dir, false) || !list_output_folder(folder, names)) return true;
+  std::vector<std::string> earlier;  // the earlier recording's files
+  std::vector<std::string> earlier_stills;
+  OutputFolder stills;
+  bool has_stills = false;
   std::string foreign;
+  bool foreign_link = false;
+  const auto note_foreign = [&](const std::string& name, unsigned type) {
+    if (!foreign.empty()) return;
+    foreign = name;
+    foreign_link = type == S_IFLNK;
+  };
   for (const std::string& name : names) {
-    const std::string path = dir + "/" + name;
-    if (recording_file(name.c_str())) {
-      if (is_regular(path)) earlier.push_back(path);
-    } else if (name == "stills" && is_folder(path)) {
+    const unsigned type = output_entry_type(folder, name.c_str());
+    if (recording_file(name.c_str()) && type == S_IFREG) {
+      earlier.push_back(name);
+    } else if (name == "stills" && type == S_IFDIR) {
       std::vector<std::string> pictures;
-      list_folder(path, pictures);
+      if (!open_output_subfolder(folder, "stills", stills, false) || !list_output_folder(stills, pictures)) {
+        note_foreign(name, type);
+        continue;
+      }
       for (const std::string& picture : pictures) {
-        if (still_name(picture.c_str()) && is_regular(path + "/" + picture)) {
-          earlier.push_back(path + "/" + picture);
-        } else if (foreign.empty()) {
-          foreign = "stills/" + picture;
+        const unsigned picture_type = output_entry_type(stills, picture.c_str());
+        if (still_name(picture.c_str()) && picture_type == S_IFREG) {
+          earlier_stills.push_back(picture);
+        } else {
+          note_foreign("stills/" + picture, picture_type);
         }
       }
-      stills = true;
-    } else if (name != "stills" && foreign.empty()) {
-      foreign = name;
+      has_stills = true;
+    } else if (type == S_IFLNK || !(recording_file(name.c_str()) || name == "stills")) {
+      note_foreign(name, type);
     }
+    // Anything else of a recording's name is left to the recorder, which reports what goes
+    // wrong with it.
+  }
+  if (foreign_link) {
+    std::fprintf(stderr, "flictool capture: %s: holds %s, which is a link; a recording writes through no link, give an empty or new OUTDIR\n",
+                 shown_name(dir).c_str(), shown_name(foreign).c_str());
+    return false;
   }
   if (!foreign.empty()) {
     std::fprintf(stderr, "flictool capture: %s: holds %s, which no recording writes; give an empty or new OUTDIR\n",
                  shown_name(dir).c_str(), shown_name(foreign).c_str());
     return false;
   }
-  if (earlier.empty() && !stills) return true;
+  if (earlier.empty() && !has_stills) return true;
   if (!force) {
     std::fprintf(stderr, "flictool capture: %s: holds an earlier recording; give --force to replace it\n",
                  shown_name(dir).c_str());
     return false;
   }
-  for (const std::string& path : earlier) std::remove(path.c_str());
-  if (stills) rmdir((dir + "/stills").c_str());
+  for (const std::string& name : earlier_stills) unlinkat(stills.fd, name.c_str(), 0);
+  for (const std::string& name : earlier) unlinkat(folder.fd, name.c_str(), 0);
+  if (has_stills) unlinkat(folder.fd, "stills", AT_REMOVEDIR);
   return true;
 }
 
@@ -258,10 +264,8 @@ uint64_t recording_bytes(const CaptureArgs& args) {
     std::error_code size_error;
     if (at->is_regular_file(size_error)) total += at->file_size(size_error);
   }
-  if (!args.video_path.empty()) {
-    const uintmax_t video = std::filesystem::file_size(args.video_path, error);
-    if (!error) total += video;
-  }
+  const VideoSink& video = args.options.video;
+  if (video.bytes != nullptr) total += video.bytes(video.state);
   return total;
 }
 
@@ -283,9 +287,35 @@ void watch_event(Machine& machine, void* state, const MachineEvent& event) {
   watch.recorder.on_event(machine, watch.recorder.state, event);
 }
 
+// The signal that interrupted the show, 0 while none did. The show ends at its next retrace and
+// the recording, unfinished, is taken away: the video under its temporary name with the rest, so
+// a file that was at the video's name before stays as it was.
+volatile sig_atomic_t g_interrupted = 0;
+
+void on_interrupt(int sig) { g_interrupted = sig; }
+
+const int INTERRUPTING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+struct InterruptHandlers {
+  struct sigaction previous[3];
+};
+
+void catch_interrupts(InterruptHandlers& handlers) {
+  g_interrupted = 0;
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < 3; ++i) sigaction(INTERRUPTING_SIGNALS[i], &action, &handlers.previous[i]);
+}
+
+void release_interrupts(const InterruptHandlers& handlers) {
+  for (size_t i = 0; i < 3; ++i) sigaction(INTERRUPTING_SIGNALS[i], &handlers.previous[i], nullptr);
+}
+
 void watch_retrace(Machine& machine, void* state) {
   auto& watch = *static_cast<CaptureWatch*>(state);
   watch.recorder.on_retrace(machine, watch.recorder.state);
+  if (g_interrupted != 0) machine.quit_requested = true;
   check_recording_size(machine, watch);
   if (!watch.progress) return;
   int64_t wall = steady_now_ns();
@@ -312,7 +342,30 @@ bool video_finish(void* state, MachineTime end) {
   return close_video_writer(*static_cast<VideoWriter*>(state), end);
 }
 const char* video_error(void* state) { return static_cast<VideoWriter*>(state)->error.c_str(); }
+uint64_t video_bytes(void* state) { return video_bytes_written(*static_cast<VideoWriter*>(state)); }
 #endif
+
+// Takes the video away (its temporary file; the name it was to have is not touched).
+void drop_video(void* video) {
+#ifdef GLIMMER_HAVE_VIDEO_OUT
+  if (video != nullptr) abandon_video_writer(*static_cast<VideoWriter*>(video));
+#else
+  (void)video;
+#endif
+}
+
+// Puts the finished video under its name. False with the one line said.
+bool keep_recorded_video(void* video) {
+#ifdef GLIMMER_HAVE_VIDEO_OUT
+  auto* writer = static_cast<VideoWriter*>(video);
+  if (writer == nullptr || keep_video(*writer)) return true;
+  std::fprintf(stderr, "flictool capture: %s: %s\n", shown_name(writer->path).c_str(), writer->error.c_str());
+  return false;
+#else
+  (void)video;
+  return true;
+#endif
+}
 
 }  // namespace
 
@@ -354,7 +407,7 @@ int flictool_capture(int argc, char** argv) {
       std::fprintf(stderr, "flictool capture: %s: %s\n", shown_name(args.video_path).c_str(), video.error.c_str());
       return 1;
     }
-    args.options.video = VideoSink{&video, args.video_path, video_picture, video_finish, video_error};
+    args.options.video = VideoSink{&video, args.video_path, video_picture, video_finish, video_error, video_bytes};
   }
 #else
   if (!args.video_path.empty()) {
@@ -373,15 +426,14 @@ int flictool_capture(int argc, char** argv) {
   HeadlessRecorder recorder{};
   if (!open_headless_recorder(recorder, args.options)) {
     destroy_machine(machine);
-#ifdef GLIMMER_HAVE_VIDEO_OUT
-    abandon_video_writer(video);
-    if (!args.video_path.empty()) std::remove(args.video_path.c_str());
-#endif
+    drop_video(args.options.video.state);
     return 1;
   }
   CaptureWatch watch{headless_frontend(recorder), 0, isatty(STDERR_FILENO) == 1, 0, &args, 0, 0, false};
   machine->frontend = watched(watch);
   char* program_argv[] = {config.program_path.data(), nullptr};
+  InterruptHandlers handlers{};
+  catch_interrupts(handlers);
   int status = run_machine_program(*machine, show, 1, program_argv);
   if (watch.progress) std::fputs("\r\033[K", stderr);
   const double seconds = static_cast<double>(machine->clock.now) / PIT_INPUT_HZ;
@@ -389,13 +441,23 @@ int flictool_capture(int argc, char** argv) {
   destroy_machine(machine);
   // A run shorter than the time between two looks is measured once it is complete.
   if (recorded && !watch.over_limit) watch.over_limit = recording_bytes(args) > args.max_output;
-  if (recorded && watch.over_limit) {
+  const int interrupted = g_interrupted;
+  release_interrupts(handlers);
+  if (recorded && (watch.over_limit || interrupted != 0)) {
     take_recording_away(recorder);
-#ifdef GLIMMER_HAVE_VIDEO_OUT
-    if (!args.video_path.empty()) std::remove(args.video_path.c_str());
-#endif
+    drop_video(args.options.video.state);
+    if (interrupted != 0) {
+      std::fprintf(stderr, "flictool capture: %s: interrupted (%s) after %.1f s of the show; the recording is taken away\n",
+                   shown_name(args.options.output_dir).c_str(), strsignal(interrupted), seconds);
+      return 128 + interrupted;
+    }
     std::fprintf(stderr, "flictool capture: %s: the recording passed %s, which --max-output allows, after %.1f s of the show; taken away\n",
                  shown_name(args.options.output_dir).c_str(), byte_size_text(args.max_output).c_str(), seconds);
+    return RECORDING_FAILED_STATUS;
+  }
+  if (!recorded) drop_video(args.options.video.state);
+  if (recorded && !keep_recorded_video(args.options.video.state)) {
+    take_recording_away(recorder);
     return RECORDING_FAILED_STATUS;
   }
   if (recorded) {

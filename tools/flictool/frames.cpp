@@ -1,5 +1,6 @@
 // flictool frames: every frame of a flic decoded onto a picture of the flic's own size, written
 // as PNG files or as raw palette indices with the palette after each frame.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -12,9 +13,9 @@
 #include <vector>
 
 #include "flic/flic_file.h"
+#include "frontends/output_folder.h"
 #include "frontends/png_write.h"
 #include "tools/encoder/input_budget.h"
-#include "tools/encoder/output_file.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
 #include "tools/flictool/output_safety.h"
@@ -40,7 +41,8 @@ const char USAGE[] =
     "would pass it, and a flic whose frames x width x height pass --max-work is refused before\n"
     "a frame is decoded.\n"
     "\n"
-    "Each file is written under a temporary name and renamed once complete; FILE itself is\n"
+    "Each file is made new under a temporary name in OUTDIR, through the folder's descriptor\n"
+    "(an OUTDIR that is a link is refused), and renamed once complete; FILE itself is\n"
     "never replaced. A raw output of 64 MiB or more is announced with its size before it is\n"
     "written (PNG pictures when they hold that much before compression), and a raw output is\n"
     "refused when the file system has not that much room. A failed write (a full disk)\n"
@@ -102,28 +104,36 @@ uint8_t eight_bit(uint8_t six_bit) {
   return static_cast<uint8_t>((v << 2) | (v >> 4));
 }
 
-// The output folder when the command made it: taken away again unless the run succeeded, once
-// it is empty, also when the host's memory runs out on the way and the command ends through its
-// edge. Made before the outputs, so that it goes after them.
+// The output folder, opened once; every file goes in through its descriptor. The folders the
+// command made on the way are taken away again unless the run succeeded, once they are empty,
+// also when the host's memory runs out on the way and the command ends through its edge. Made
+// before the outputs, so that it goes after them.
 struct MadeFolder {
-  std::string path;  // empty: the folder was there before
+  OutputFolder folder;
   bool kept = false;
   MadeFolder() = default;
   MadeFolder(const MadeFolder&) = delete;
   MadeFolder& operator=(const MadeFolder&) = delete;
   ~MadeFolder() {
-    std::error_code error;
-    if (!kept && !path.empty() && std::filesystem::is_empty(path, error)) std::filesystem::remove(path, error);
+    if (!kept) remove_made_outputs(folder);
   }
 };
 
 struct Output {
   std::string outdir;
-  TemporaryFile raw_temp;    // the raw frames, renamed to frames.raw at the end
+  OutputFolder* folder = nullptr;
+  TemporaryOutput raw_temp;  // the raw frames, renamed to frames.raw at the end
   FILE* raw = nullptr;
   bool write_failed = false;
   uint64_t written = 0;      // bytes of finished output so far
   uint64_t max_output = 0;
+  Output() = default;
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() {
+    if (raw != nullptr) std::fclose(raw);
+    drop_temporary_output(raw_temp);
+  }
 };
 
 std::string raw_name(const std::string& outdir) { return outdir + "/frames.raw"; }
@@ -137,24 +147,29 @@ bool write_png_frame(const FramesOptions& options, const FlicDecoder& decoder, O
     for (int k = 0; k < 3; ++k) rgb[i * 3 + static_cast<size_t>(k)] = eight_bit(entry[k]);
   }
   const std::string path = png_name(output.outdir, decoder.frames_decoded);
+  const std::string name = file_name_part(path);
+  const std::string temp = temporary_output_name(name);
   const DisplaySurface& surface = decoder.surface;
-  TemporaryFile temp;
+  const int dir_fd = output.folder->fd;
   struct stat written {};
-  if (!create_temporary_beside(temp, path) ||
-      !write_png_rgb(temp.path.c_str(), surface.width, surface.height, rgb.data(), false) ||
-      ::stat(temp.path.c_str(), &written) != 0) {
+  if (!write_png_rgb(dir_fd, temp.c_str(), surface.width, surface.height, rgb.data(), false)) {
     std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", shown_name(path).c_str(), std::strerror(errno));
     return false;
   }
+  // Made by this run: the one temporary it may take away again.
+  const bool measured = ::fstatat(dir_fd, temp.c_str(), &written, AT_SYMLINK_NOFOLLOW) == 0;
   const auto bytes = static_cast<uint64_t>(written.st_size);
-  if (output.written + bytes > output.max_output) {
+  if (measured && output.written + bytes > output.max_output) {
+    ::unlinkat(dir_fd, temp.c_str(), 0);
     std::fprintf(stderr, "flictool frames: %s: frame %u would take the pictures past %s, which --max-output allows (%u written)\n",
                  shown_name(options.outdir).c_str(), decoder.frames_decoded, byte_size_text(output.max_output).c_str(),
                  decoder.frames_decoded - 1);
     return false;
   }
-  if (!keep_temporary_as(temp, path)) {
-    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", shown_name(path).c_str(), std::strerror(errno));
+  if (!measured || ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) {
+    const int error = errno;
+    ::unlinkat(dir_fd, temp.c_str(), 0);
+    std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", shown_name(path).c_str(), std::strerror(error));
     return false;
   }
   output.written += bytes;
@@ -223,14 +238,11 @@ bool outputs_allowed(const FramesOptions& options, const FlicDecoder& decoder) {
 bool open_output(const FramesOptions& options, const FlicDecoder& decoder, MadeFolder& folder, Output& output) {
   output.outdir = options.outdir;
   output.max_output = options.max_output;
-  std::error_code error;
-  const bool existed = std::filesystem::is_directory(output.outdir, error);
-  std::filesystem::create_directories(output.outdir, error);
-  if (error) {
-    std::fprintf(stderr, "flictool frames: %s: %s\n", shown_name(options.outdir).c_str(), error.message().c_str());
+  output.folder = &folder.folder;
+  if (!open_output_folder(folder.folder, output.outdir, true)) {
+    std::fprintf(stderr, "flictool frames: %s: %s\n", shown_name(folder.folder.path).c_str(), output_folder_failure_text(errno));
     return false;
   }
-  if (!existed) folder.path = output.outdir;
   if (!outputs_allowed(options, decoder)) return false;
   if (!options.raw) {
     // How much the pictures take is known only once they are compressed; what they hold is
@@ -246,7 +258,10 @@ bool open_output(const FramesOptions& options, const FlicDecoder& decoder, MadeF
   }
   if (!raw_size_allowed(options, decoder, output.outdir)) return false;
   const std::string path = raw_name(output.outdir);
-  output.raw = create_temporary_beside(output.raw_temp, path) ? std::fopen(output.raw_temp.path.c_str(), "wb") : nullptr;
+  if (make_temporary_output(folder.folder, file_name_part(path), output.raw_temp)) {
+    output.raw = fdopen(output.raw_temp.fd, "wb");
+    if (output.raw != nullptr) output.raw_temp.fd = -1;  // the stream's now
+  }
   if (output.raw == nullptr) {
     std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", shown_name(path).c_str(), std::strerror(errno));
     return false;
@@ -294,7 +309,7 @@ int write_outputs(const FramesOptions& options, FlicDecoder& decoder, MadeFolder
     output.write_failed = true;
     status = 1;
   }
-  if (!output.write_failed && !keep_temporary_as(output.raw_temp, raw_name(output.outdir))) {
+  if (!output.write_failed && !keep_temporary_output(output.raw_temp, file_name_part(raw_name(output.outdir)))) {
     std::fprintf(stderr, "flictool frames: %s: cannot write: %s\n", shown_name(raw_name(output.outdir)).c_str(), std::strerror(errno));
     status = 1;
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
@@ -20,11 +21,13 @@ const char USAGE[] =
     "Writes the show as a web page with FLIC as its animation: OUT.html is one\n"
     "self-contained page (open it from disk or put it on any web server); any other\n"
     "OUTDIR becomes a folder with index.html, glimmerhold.js and glimmerhold.wasm.\n"
-    "Each file is replaced only once it is complete.\n"
+    "Each file is replaced only once it is complete. An existing OUT.html is replaced only\n"
+    "when it is a page this command wrote (its head says so), else only with --force.\n"
     "\n"
     "  -o, --output OUT     the page (or folder) to write; may also be the last operand\n"
     "  --web-build DIR      the web build to take the page from (default: " GLIMMER_WEB_BUILD_DIR ")\n"
-    "  -f, --force          replace OUT even when it is not a page (never FLIC)\n"
+    "  -f, --force          replace OUT even when it is not a page this command wrote\n"
+    "                       (never FLIC)\n"
     "\n"
     "A web build is made with\n"
     "  emcmake cmake -S " GLIMMER_SOURCE_DIR " -B DIR && cmake --build DIR\n"
@@ -78,10 +81,12 @@ int flictool_pack_web(int argc, char** argv) {
       return 1;
     }
   }
-  // A page is text without a kind of its own: any file named *.html may be replaced by one. A
-  // folder gets the page's three files and keeps whatever else it holds.
+  // A page is text without a kind of its own: only a page this command wrote (its head carries
+  // the mark) is replaced without --force. A folder gets the page's three files and keeps
+  // whatever else it holds.
   if (ends_with_html(out)) {
-    if (!output_allowed({"flictool pack", {FileKind::OTHER}, "a web page", {flic}, force}, out)) return 1;
+    const std::vector<FileKind> own = is_packed_page(out) ? std::vector<FileKind>{FileKind::OTHER} : std::vector<FileKind>{};
+    if (!output_allowed({"flictool pack", own, "a page flictool pack --web wrote", {flic}, force}, out)) return 1;
   } else {
     const FileKind kind = file_kind(out);
     if (kind != FileKind::MISSING && kind != FileKind::FOLDER) {

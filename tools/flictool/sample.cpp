@@ -1,5 +1,6 @@
 // flictool sample: the built-in sample through the Sound Blaster player, on the window's audio,
 // or headless on the virtual clock into a WAV file.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,10 +10,10 @@
 #include "platform/dos.h"
 #include "app/launch.h"
 #include "frontends/headless_recorder.h"
+#include "frontends/output_folder.h"
 #include "platform/machine.h"
 #include "platform/program_context.h"
 #include "sound/sample_player.h"
-#include "tools/encoder/output_file.h"
 #include "tools/flictool/command_line.h"
 #include "tools/flictool/commands.h"
 #include "tools/flictool/output_safety.h"
@@ -126,11 +127,14 @@ int run_headless(const SampleArgs& args, SampleRun& run) {
   bool written = false;
   uint32_t data_bytes = 0;
   bool out_of_memory = false;
-  // The WAV is written under a temporary name beside its own and renamed once it is complete.
-  const bool renamed = write_aside_and_rename(args.wav_path, [&](const std::string& temp) {
+  // The WAV is made new under a temporary name beside its own and renamed once it is complete;
+  // the recorder takes the temporary away when the run fails.
+  OutputFolder folder;
+  const bool renamed = open_parent_folder(folder, args.wav_path) && [&]() {
+    const std::string name = temporary_output_name(file_name_part(args.wav_path));
     ran = true;
     RecorderOptions options{};
-    options.wav_path = temp;
+    options.wav_path = folder.path + "/" + name;
     options.wav_name = args.wav_path;
     options.wav_rate_hz = SAMPLE_RATE_HZ;
     Machine* machine = create_machine(config);
@@ -146,15 +150,23 @@ int run_headless(const SampleArgs& args, SampleRun& run) {
     written = close_headless_recorder(recorder, *machine);
     destroy_machine(machine);
     data_bytes = recorder.wav.data_bytes;
-    return status == 0 && written;
-  });
+    if (status != 0 || !written) {
+      take_recording_away(recorder);
+      return false;
+    }
+    if (renameat(folder.fd, name.c_str(), folder.fd, file_name_part(args.wav_path).c_str()) == 0) return true;
+    const int error = errno;
+    take_recording_away(recorder);
+    errno = error;
+    return false;
+  }();
   // The recorder has said why a run that ran out of memory left no WAV.
   if (status == NO_CARD_STATUS && run.no_card && !out_of_memory) {
     say_no_card();
     return status;
   }
   if (!renamed) {
-    // The recorder has said why it could not write; the temporary file or the rename is ours.
+    // The recorder has said why it could not write; the folder or the rename is ours.
     if (!ran || written) {
       std::fprintf(stderr, "flictool sample: %s: cannot write: %s\n", shown_name(args.wav_path).c_str(), std::strerror(errno));
     }

@@ -1,6 +1,8 @@
 #include "tools/pack/web_page.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -206,7 +208,25 @@ ResultCode inline_page(const std::string& html, const std::string& script,
   if (!fill_element(out, PROGRAM_ELEMENT, base64(program)) || !fill_element(out, SCRIPT_ELEMENT, script)) {
     return PAGE_NO_PLACE;
   }
+  const size_t head = out.find("<head>");
+  const size_t mark_at = head != std::string::npos ? head + std::strlen("<head>") : out.find(PROGRAM_ELEMENT);
+  out.insert(mark_at, std::string(head != std::string::npos ? "\n" : "") + PAGE_MARK + "\n");
   return RESULT_SUCCESS;
+}
+
+bool is_packed_page(const std::string& path) {
+  // The mark is in the head, before the loader and the program: the first bytes tell.
+  constexpr size_t LOOK = 64 * 1024;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat about {};
+  std::string start(LOOK, '\0');
+  ssize_t got = 0;
+  if (::fstat(fd, &about) == 0 && S_ISREG(about.st_mode)) got = ::read(fd, start.data(), LOOK);
+  ::close(fd);
+  if (got <= 0) return false;
+  start.resize(static_cast<size_t>(got));
+  return start.find(PAGE_MARK) != std::string::npos;
 }
 
 ResultCode write_web_page(const std::string& image_dir, const std::string& flic_path,

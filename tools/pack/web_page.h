@@ -15,12 +15,18 @@ constexpr char PAGE_HTML[] = "index.html";
 constexpr char PAGE_SCRIPT[] = "glimmerhold.js";
 constexpr char PAGE_PROGRAM[] = "glimmerhold.wasm";
 
+// What a self-contained page says in its head, so that pack --web knows a page it wrote (and may
+// replace) from any other file named *.html.
+constexpr char PAGE_MARK[] = "<meta name=\"generator\" content=\"glimmerhold pack --web\">";
+// True when PATH is a page pack --web wrote: PAGE_MARK within its first bytes.
+bool is_packed_page(const std::string& path);
+
 // `wasm` with a custom section holding `flic` appended and its slot pointing at the flic.
 ResultCode pack_wasm_bytes(const std::vector<uint8_t>& wasm, std::vector<uint8_t> flic,
                            std::vector<uint8_t>& out, PackReport& report);
 
 // One self-contained page: the loader and the packed program (base64) inside the page's own
-// elements for them.
+// elements for them, and PAGE_MARK in its head (before the program's element when it has none).
 ResultCode inline_page(const std::string& html, const std::string& script,
                        const std::vector<uint8_t>& program, std::string& out);
 

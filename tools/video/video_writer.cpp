@@ -1,8 +1,13 @@
 #include "tools/video/video_writer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,10 +17,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "frontends/output_folder.h"
+
 // Pictures are stamped in tenths of a millisecond: finer than any two retraces, and a timescale
 // every container takes.
 constexpr AVRational TIME_BASE = {1, 10000};
 constexpr int MAX_VIDEO_SIDE = 4096;
+constexpr int IO_BUFFER_BYTES = 64 * 1024;
 
 struct VideoWriterState {
   AVFormatContext* format = nullptr;
@@ -28,7 +36,13 @@ struct VideoWriterState {
   int source_height = 0;
   int64_t last_pts = -1;
   bool header_written = false;
-  bool file_opened = false;
+  // The video is written under a temporary name beside its own, through the descriptor that
+  // made it: the muxer gets an AVIOContext over that descriptor, never a name to open.
+  OutputFolder folder;
+  TemporaryOutput temp;
+  AVIOContext* io = nullptr;
+  int io_error = 0;  // errno of the first failed write or seek
+  uint64_t finished_bytes = 0;  // the file's length once finished
 };
 
 namespace {
@@ -46,17 +60,73 @@ bool fail(VideoWriter& writer, const char* what, int code) {
   return false;
 }
 
+int write_to_file(void* opaque, uint8_t* data, int size) {
+  auto& state = *static_cast<VideoWriterState*>(opaque);
+  int done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(state.temp.fd, data + done, static_cast<size_t>(size - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (state.io_error == 0) state.io_error = n < 0 ? errno : ENOSPC;
+      return AVERROR(state.io_error);
+    }
+    done += static_cast<int>(n);
+  }
+  return size;
+}
+
+int64_t seek_in_file(void* opaque, int64_t offset, int whence) {
+  auto& state = *static_cast<VideoWriterState*>(opaque);
+  if ((whence & AVSEEK_SIZE) != 0) {
+    struct stat info {};
+    return ::fstat(state.temp.fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : AVERROR(errno);
+  }
+  const off_t at = ::lseek(state.temp.fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+  if (at < 0) {
+    if (state.io_error == 0) state.io_error = errno;
+    return AVERROR(errno);
+  }
+  return at;
+}
+
+void free_io(VideoWriterState& state) {
+  if (state.io == nullptr) return;
+  av_freep(&state.io->buffer);
+  avio_context_free(&state.io);
+  if (state.format != nullptr) state.format->pb = nullptr;
+}
+
+// Frees the contexts; the temporary file goes too unless it became the video.
 void free_state(VideoWriterState* state) {
   if (state == nullptr) return;
   sws_freeContext(state->scaler);
   av_frame_free(&state->frame);
   av_packet_free(&state->packet);
   avcodec_free_context(&state->codec);
-  if (state->format != nullptr) {
-    if (state->file_opened) avio_closep(&state->format->pb);
-    avformat_free_context(state->format);
-  }
+  free_io(*state);
+  if (state->format != nullptr) avformat_free_context(state->format);
+  drop_temporary_output(state->temp);
   delete state;
+}
+
+// The temporary file, and the muxer's output over its descriptor.
+bool open_temporary_video(VideoWriter& writer) {
+  VideoWriterState& state = *writer.state;
+  if (!open_parent_folder(state.folder, writer.path) ||
+      !make_temporary_output(state.folder, file_name_part(writer.path), state.temp)) {
+    return fail(writer, (std::string("cannot create the file: ") + std::strerror(errno)).c_str(), 0);
+  }
+  auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER_BYTES));
+  state.io = buffer == nullptr ? nullptr
+                               : avio_alloc_context(buffer, IO_BUFFER_BYTES, 1, &state, nullptr, write_to_file,
+                                                    seek_in_file);
+  if (state.io == nullptr) {
+    av_free(buffer);
+    return fail(writer, "out of memory", 0);
+  }
+  state.format->pb = state.io;
+  state.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  return true;
 }
 
 // The encoder for the container: H.264 where it is allowed there, else the container's own; and
@@ -184,18 +254,14 @@ bool open_video_writer(VideoWriter& writer, const std::string& path, VideoSize s
     abandon_video_writer(writer);
     return false;
   }
-  code = avio_open(&state->format->pb, path.c_str(), AVIO_FLAG_WRITE);
-  if (code < 0) {
-    fail(writer, "cannot create the file", code);
+  if (!open_temporary_video(writer)) {
     abandon_video_writer(writer);
     return false;
   }
-  state->file_opened = true;
   code = avformat_write_header(state->format, nullptr);
   if (code < 0) {
     fail(writer, "cannot write the video's header", code);
     abandon_video_writer(writer);
-    std::remove(path.c_str());
     return false;
   }
   state->header_written = true;
@@ -249,15 +315,37 @@ bool close_video_writer(VideoWriter& writer, MachineTime end) {
     int code = av_write_trailer(writer.state->format);
     if (code < 0) ok = fail(writer, "cannot finish the video", code);
   }
-  if (ok && writer.state->file_opened) {
-    int code = avio_closep(&writer.state->format->pb);
-    writer.state->file_opened = false;
-    if (code < 0) ok = fail(writer, "cannot write the video", code);
+  if (ok) {
+    VideoWriterState& s = *writer.state;
+    avio_flush(s.io);
+    if (s.io_error != 0 || s.io->error < 0) {
+      ok = fail(writer, (std::string("cannot write the video: ") + std::strerror(s.io_error != 0 ? s.io_error : EIO)).c_str(), 0);
+    }
+    struct stat info {};
+    if (ok && ::fstat(s.temp.fd, &info) == 0) s.finished_bytes = static_cast<uint64_t>(info.st_size);
+    // A file system that takes the bytes and fails only at the close (NFS, a quota) fails here.
+    if (ok && ::close(std::exchange(s.temp.fd, -1)) != 0) {
+      ok = fail(writer, (std::string("cannot write the video: ") + std::strerror(errno)).c_str(), 0);
+    }
   }
   if (writer.error.empty() && !ok) writer.error = "cannot write the video";
-  free_state(writer.state);
-  writer.state = nullptr;
+  if (!ok) abandon_video_writer(writer);
   return ok;
+}
+
+bool keep_video(VideoWriter& writer) {
+  if (writer.state == nullptr) return false;
+  const bool kept = keep_temporary_output(writer.state->temp, file_name_part(writer.path));
+  if (!kept) writer.error = std::string("cannot put the video in place: ") + std::strerror(errno);
+  abandon_video_writer(writer);
+  return kept;
+}
+
+uint64_t video_bytes_written(const VideoWriter& writer) {
+  if (writer.state == nullptr) return 0;
+  struct stat info {};
+  if (writer.state->temp.fd < 0 || ::fstat(writer.state->temp.fd, &info) != 0) return writer.state->finished_bytes;
+  return static_cast<uint64_t>(info.st_size);
 }
 
 void abandon_video_writer(VideoWriter& writer) {

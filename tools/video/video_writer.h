@@ -27,17 +27,24 @@ struct VideoWriter {
   uint64_t frames;    // pictures encoded so far
 };
 
-// Opens PATH for a video of SIZE shown at 4:3. False with `error` set (nothing is left at PATH)
-// when the name gives no container, the container has no encoder for true colour here, or the
-// file cannot be made.
+// Starts a video of SIZE shown at 4:3 that is to become PATH. It is written under a temporary
+// name beside PATH, made new (no link followed, nothing written over), and PATH itself is not
+// touched until keep_video. False with `error` set (and nothing made) when the name gives no
+// container, the container has no encoder for true colour here, or the file cannot be made.
 bool open_video_writer(VideoWriter& writer, const std::string& path, VideoSize size);
 // One picture of WIDTH x HEIGHT RGB pixels, shown from machine time TIME until the next one.
 bool write_video_picture(VideoWriter& writer, const uint8_t* rgb, int width, int height,
                          MachineTime time);
-// The last picture stays up until END; then the file is finished. False with `error` set when
-// any part of the video could not be written; the caller removes the file then.
+// The last picture stays up until END; then the temporary file is finished. False with `error`
+// set when any part of the video could not be written; the temporary file is gone then.
 bool close_video_writer(VideoWriter& writer, MachineTime end);
-// Frees everything without finishing the file (after a failure elsewhere).
+// Puts the finished video in place under PATH, replacing what was there (a link of that name
+// itself, never its target). False with `error` set when that fails; the temporary goes then.
+bool keep_video(VideoWriter& writer);
+// The bytes written so far.
+uint64_t video_bytes_written(const VideoWriter& writer);
+// Frees everything and removes the temporary file; PATH stays as it was (after a failure, an
+// interruption or a recording that is not kept).
 void abandon_video_writer(VideoWriter& writer);
 // "WxH" within reason, even sides (the encoders' chroma needs them). False for anything else.
 bool parse_video_size(const char* text, VideoSize& size);
