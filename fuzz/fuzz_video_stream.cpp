@@ -1,0 +1,54 @@
+// Any bytes as what flictool-video sends back: flictool reads them as it reads a reader taken
+// over by a hostile video. Every picture it accepts must have the size it says, within the
+// budget, at a finite time, and every refusal a reason.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz/memory_file.h"
+#include "tools/encoder/video_frames.h"
+
+namespace {
+
+constexpr int64_t MOST_PIXELS = int64_t{1} << 20;
+
+void fail(const char* what) {
+  std::fprintf(stderr, "fuzz_video_stream: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = memory_file(data, size);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("cannot open the memory file");
+  VideoFrames video;
+  std::string error;
+  if (start_video_stream(video, fd, -1, MOST_PIXELS, error) != 0) {
+    if (error.empty()) fail("a refused stream without a reason");
+    if (video.stream >= 0) fail("a refused stream left open");
+    return 0;
+  }
+  if (video.width * int64_t{video.height} > MOST_PIXELS || !std::isfinite(video.interval)) fail("a bad start");
+  PngPicture picture;
+  double start = 0;
+  int result = 1;
+  while (result == 1) {
+    error.clear();
+    result = next_video_frame(video, picture, start, error);
+    if (result < 0 && error.empty()) fail("a failed frame without a reason");
+    if (result != 1) break;
+    if (picture.width < 1 || picture.height < 1 || int64_t{picture.width} * picture.height > MOST_PIXELS ||
+        picture.rgb.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3) {
+      fail("a picture whose pixels do not match its size");
+    }
+    if (!std::isfinite(start)) fail("a frame at no time");
+  }
+  close_video_frames(video);
+  return 0;
+}
