@@ -199,7 +199,7 @@ int next_video_frame(VideoFrames& v, PngPicture& picture, double& start, std::st
   if (!read_stream(v, &tag, sizeof tag, error)) return -1;
   if (tag == VIDEO_STREAM_END) {
     v.ended = true;
-    error = reader_end(v);
+    error = v.reader > 0 ? reader_end(v) : std::string();
     return error.empty() ? 0 : -1;
   }
   if (tag == VIDEO_STREAM_FAIL) {
