@@ -133,24 +133,39 @@ std::string status_line(pid_t pid, const std::string& field) {
   return {};
 }
 
+struct ReaderEnd {
+  int signal;          // how the reader is ended while it decodes
+  const char* reason;  // what `encode` says then
+};
+
 // Frames far larger than a pipe holds keep the reader waiting on its first one, alive to be
-// looked at; then it is killed as a crash would end it.
-TEST_F(VideoSandboxTest, TheDecoderRunsUnderSeccompWithNoNewPrivilegesAndItsCrashIsSaid) {
+// looked at; then it is ended as a crash, a processor-time limit or a broken filter ends it
+// (an abort: a sanitizer build of the reader would catch a SIGSEGV and report it itself).
+TEST_F(VideoSandboxTest, TheDecoderRunsUnderSeccompWithNoNewPrivilegesAndItsEndIsSaid) {
   ASSERT_TRUE(ffmpeg_makes("-f lavfi -i testsrc=size=1280x720:rate=10 -t 1", "large.mp4"));
-  VideoFrames video;
-  std::string error;
-  ASSERT_EQ(open_video_frames(video, "large.mp4", error), 0) << error;
-  ASSERT_GT(video.reader, 0);
-  EXPECT_EQ(status_line(video.reader, "Seccomp"), "Seccomp:\t2");
-  EXPECT_EQ(status_line(video.reader, "NoNewPrivs"), "NoNewPrivs:\t1");
-  ASSERT_EQ(kill(video.reader, SIGSEGV), 0);
-  PngPicture picture;
-  double start = 0;
-  int result = 1;
-  while (result == 1) result = next_video_frame(video, picture, start, error);
-  EXPECT_EQ(result, -1);
-  EXPECT_NE(error.find("cannot decode: the decoder crashed"), std::string::npos) << error;
-  close_video_frames(video);
+  const ReaderEnd ends[] = {
+      {SIGABRT, "cannot decode: the decoder crashed"},
+      {SIGXCPU, "cannot decode: the decoder was stopped (more processor time"},
+      {SIGSYS, "cannot decode: the decoder broke its sandbox"},
+  };
+  for (const ReaderEnd& end : ends) {
+    SCOPED_TRACE(end.reason);
+    VideoFrames video;
+    std::string error;
+    ASSERT_EQ(open_video_frames(video, "large.mp4", error), 0) << error;
+    ASSERT_GT(video.reader, 0);
+    EXPECT_EQ(status_line(video.reader, "Seccomp"), "Seccomp:\t2");
+    EXPECT_EQ(status_line(video.reader, "NoNewPrivs"), "NoNewPrivs:\t1");
+    ASSERT_EQ(kill(video.reader, end.signal), 0);
+    PngPicture picture;
+    double start = 0;
+    int result = 1;
+    while (result == 1) result = next_video_frame(video, picture, start, error);
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(error.find(end.reason), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    close_video_frames(video);
+  }
 }
 
 // --- the stream, as a reader taken over by its file could send it ---

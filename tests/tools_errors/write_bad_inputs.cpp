@@ -20,6 +20,8 @@ bool write_bytes(const std::string& path, const Bytes& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
+Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
 bool read_bytes(const std::string& path, Bytes& bytes) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
@@ -184,7 +186,10 @@ int main(int argc, char** argv) {
       write_bytes(dir + "/huge_frame_behind_extension.gif", gif_behind_empty_extension(30000, 30000)) &&
       write_bytes(dir + "/pixel_behind_extension.gif", gif_behind_empty_extension(1, 1)) &&
       write_bytes(dir + "/cut.gif", first(tiny_gif(1, 1, 1, 1), 20)) &&
-      write_bytes(dir + "/not_a_video.mp4", {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'});
+      write_bytes(dir + "/not_a_video.mp4", {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'}) &&
+      // A playlist naming another local file: a video reads only its own bytes.
+      write_bytes(dir + "/playlist.m3u8",
+                  text_bytes("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + dir + "/not_a_video.mp4\n#EXT-X-ENDLIST\n"));
   // A folder where a file is wanted: it opens but cannot be read, even for root.
   mkdir((dir + "/a_folder.fli").c_str(), 0755);
   mkdir((dir + "/a_folder.png").c_str(), 0755);

@@ -37,8 +37,6 @@ namespace {
 constexpr int FILE_FD = 0;
 constexpr int STREAM_FD = 1;
 constexpr int ERROR_FD = 2;
-// 8K UHD pictures in the decoder's own formats, its reference frames and the libraries.
-constexpr rlim_t READER_ADDRESS_SPACE = rlim_t{3} << 30;
 // A whole core for ten minutes: hours of ordinary video at the sizes flictool takes.
 constexpr rlim_t READER_CPU_SECONDS = 600;
 
@@ -68,6 +66,11 @@ int say_failure(const std::string& reason) {
   return 1;
 }
 
+// A comparison of argument INDEX (libseccomp's SCMP_A0... macros are C compound literals).
+scmp_arg_cmp arg(unsigned index, scmp_compare op, uint64_t value, uint64_t second = 0) {
+  return scmp_arg_cmp{index, op, value, second};
+}
+
 // Allows SYSCALL when its arguments pass the given comparisons.
 bool allow(scmp_filter_ctx filter, int syscall, unsigned count = 0, scmp_arg_cmp a = {}, scmp_arg_cmp b = {}) {
   const scmp_arg_cmp args[2] = {a, b};
@@ -77,11 +80,11 @@ bool allow(scmp_filter_ctx filter, int syscall, unsigned count = 0, scmp_arg_cmp
 bool enter_sandbox(std::string& error) {
   const rlimit no_core = {0, 0};
   const rlimit cpu = {READER_CPU_SECONDS, READER_CPU_SECONDS + 5};
-  const rlimit no_files = {0, 0};
-  bool limited = setrlimit(RLIMIT_CORE, &no_core) == 0 && setrlimit(RLIMIT_CPU, &cpu) == 0 &&
-                 setrlimit(RLIMIT_FSIZE, &no_files) == 0;
+  bool limited = setrlimit(RLIMIT_CORE, &no_core) == 0 && setrlimit(RLIMIT_CPU, &cpu) == 0;
 #ifndef READER_UNDER_ASAN
   // AddressSanitizer reserves terabytes of address space for its shadow; its builds go unbounded.
+  // Otherwise: 8K UHD pictures in the decoder's own formats, its reference frames, the libraries.
+  constexpr rlim_t READER_ADDRESS_SPACE = rlim_t{3} << 30;
   const rlimit memory = {READER_ADDRESS_SPACE, READER_ADDRESS_SPACE};
   limited = limited && setrlimit(RLIMIT_AS, &memory) == 0;
 #endif
@@ -100,19 +103,20 @@ bool enter_sandbox(std::string& error) {
     error = "cannot make the reader's system call filter";
     return false;
   }
-  const scmp_arg_cmp no_exec = SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0);
-  bool made = allow(filter, SCMP_SYS(read), 1, SCMP_A0(SCMP_CMP_EQ, FILE_FD)) &&
-              allow(filter, SCMP_SYS(lseek), 1, SCMP_A0(SCMP_CMP_EQ, FILE_FD)) &&
-              allow(filter, SCMP_SYS(fstat), 1, SCMP_A0(SCMP_CMP_EQ, FILE_FD)) &&
-              allow(filter, SCMP_SYS(newfstatat), 1, SCMP_A0(SCMP_CMP_EQ, FILE_FD)) &&
-              allow(filter, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, STREAM_FD)) &&
-              allow(filter, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, ERROR_FD)) &&
+  const scmp_arg_cmp no_exec = arg(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0);
+  bool made = allow(filter, SCMP_SYS(read), 1, arg(0, SCMP_CMP_EQ, FILE_FD)) &&
+              allow(filter, SCMP_SYS(lseek), 1, arg(0, SCMP_CMP_EQ, FILE_FD)) &&
+              allow(filter, SCMP_SYS(fstat), 1, arg(0, SCMP_CMP_EQ, FILE_FD)) &&
+              allow(filter, SCMP_SYS(newfstatat), 1, arg(0, SCMP_CMP_EQ, FILE_FD)) &&
+              allow(filter, SCMP_SYS(write), 1, arg(0, SCMP_CMP_EQ, STREAM_FD)) &&
+              allow(filter, SCMP_SYS(write), 1, arg(0, SCMP_CMP_EQ, ERROR_FD)) &&
               allow(filter, SCMP_SYS(mmap), 1, no_exec) && allow(filter, SCMP_SYS(mprotect), 1, no_exec) &&
               allow(filter, SCMP_SYS(munmap)) && allow(filter, SCMP_SYS(mremap)) && allow(filter, SCMP_SYS(brk)) &&
               allow(filter, SCMP_SYS(madvise)) && allow(filter, SCMP_SYS(futex)) &&
               allow(filter, SCMP_SYS(clock_gettime)) && allow(filter, SCMP_SYS(gettimeofday)) &&
               allow(filter, SCMP_SYS(close)) && allow(filter, SCMP_SYS(rt_sigreturn)) &&
-              allow(filter, SCMP_SYS(rt_sigprocmask)) && allow(filter, SCMP_SYS(getpid)) &&
+              allow(filter, SCMP_SYS(rt_sigprocmask)) && allow(filter, SCMP_SYS(sigaltstack)) &&
+              allow(filter, SCMP_SYS(getpid)) &&
               allow(filter, SCMP_SYS(gettid)) && allow(filter, SCMP_SYS(tgkill)) &&
               allow(filter, SCMP_SYS(exit)) && allow(filter, SCMP_SYS(exit_group));
   // The filter's own flag already asks for no new privileges; the explicit call above holds it
@@ -123,9 +127,7 @@ bool enter_sandbox(std::string& error) {
   return made;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int read_video(int argc, char** argv) {
   char* end = nullptr;
   const long long most_pixels = argc == 3 ? std::strtoll(argv[2], &end, 10) : 0;
   if (argc != 3 || std::strcmp(argv[1], "decode") != 0 || end == argv[2] || *end != '\0' || most_pixels < 1) {
@@ -157,3 +159,9 @@ int main(int argc, char** argv) {
   if (result < 0) return say_failure(error);
   return write_tag(VIDEO_STREAM_END) ? 0 : 1;
 }
+
+}  // namespace
+
+// The reader ends without the exit handlers: a sanitizer build's leak check would need threads
+// and /proc, which the sandbox has taken away, and the process's memory goes with it anyway.
+int main(int argc, char** argv) { std::_Exit(read_video(argc, argv)); }
