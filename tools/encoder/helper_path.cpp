@@ -14,7 +14,9 @@ std::string helper_path(const std::string& name, const std::string& built) {
   if (n <= 0) return {};
   std::string folder(self, static_cast<size_t>(n));
   folder = folder.substr(0, folder.rfind('/') + 1);
-  for (const std::string& candidate : {folder + name, folder + GLIMMER_HELPERS_FROM_BIN "/" + name, built}) {
+  std::string installed = folder + GLIMMER_HELPERS_FROM_BIN "/";
+  installed += name;
+  for (const std::string& candidate : {folder + name, installed, built}) {
     if (!candidate.empty() && access(candidate.c_str(), R_OK | X_OK) == 0) return candidate;
   }
   return {};

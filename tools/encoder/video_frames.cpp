@@ -27,16 +27,8 @@ ResultCode fail(VideoFrames& v, std::string& error, const std::string& reason) {
   return VIDEO_UNREADABLE;
 }
 
-// Why the reader stopped, once it has: its status, as the user can act on it.
-std::string reader_end(VideoFrames& v) {
-  if (v.reader < 0) return "the stream ends early";
-  int status = 0;
-  pid_t got = 0;
-  do {
-    got = waitpid(v.reader, &status, 0);
-  } while (got < 0 && errno == EINTR);
-  v.reader = -1;
-  if (got < 0) return std::string("cannot follow the reader: ") + std::strerror(errno);
+// What a reader's exit status says, as the user can act on it; empty for a clean exit.
+std::string end_reason(int status) {
   if (WIFSIGNALED(status)) {
     const int sig = WTERMSIG(status);
     if (sig == SIGXCPU || sig == SIGKILL) return "cannot decode: the decoder was stopped (more processor time than it may use)";
@@ -47,14 +39,33 @@ std::string reader_end(VideoFrames& v) {
   return {};
 }
 
-// Breaks the stream off: whatever the reader says afterwards is not listened to.
+// Waits for the reader to end and says why it did.
+std::string reader_end(VideoFrames& v) {
+  if (v.reader < 0) return "the stream ends early";
+  int status = 0;
+  pid_t got = 0;
+  do {
+    got = waitpid(v.reader, &status, 0);
+  } while (got < 0 && errno == EINTR);
+  v.reader = -1;
+  if (got < 0) return std::string("cannot follow the reader: ") + std::strerror(errno);
+  return end_reason(status);
+}
+
+// Breaks the stream off: whatever the reader says afterwards is not listened to. A reader that
+// has died already says why better than the stream it cut short.
 std::string stream_broken(VideoFrames& v, const std::string& reason) {
   v.ended = true;
   if (v.reader > 0) {
-    kill(v.reader, SIGKILL);
-    const std::string end = reader_end(v);
-    // A reader that died says why better than the stream it cut short.
-    if (!end.empty() && end.find("stopped") == std::string::npos) return end;
+    int status = 0;
+    if (waitpid(v.reader, &status, WNOHANG) == v.reader) {
+      v.reader = -1;
+      std::string end = end_reason(status);
+      if (!end.empty()) return end;
+    } else {
+      kill(v.reader, SIGKILL);
+      reader_end(v);
+    }
   }
   return "cannot decode: " + reason;
 }
