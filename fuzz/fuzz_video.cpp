@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <unistd.h>
 #include <string>
 
@@ -31,9 +30,7 @@ void fail(const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = memory_file(data, size);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail("cannot open the memory file");
+  const int fd = memory_file_descriptor(data, size);
   VideoDecoder video;
   std::string error;
   if (open_video_decoder(video, fd, error, MOST_PIXELS) != 0) {

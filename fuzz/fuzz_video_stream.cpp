@@ -1,7 +1,6 @@
 // Any bytes as what flictool-video sends back: flictool reads them as it reads a reader taken
 // over by a hostile video. Every picture it accepts must have the size it says, within the
 // budget, at a finite time, and every refusal a reason.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -24,9 +23,7 @@ void fail(const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = memory_file(data, size);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail("cannot open the memory file");
+  const int fd = memory_file_descriptor(data, size);
   VideoFrames video;
   std::string error;
   if (start_video_stream(video, fd, -1, MOST_PIXELS, error) != 0) {
