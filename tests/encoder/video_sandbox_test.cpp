@@ -238,4 +238,22 @@ TEST(VideoStream, EveryByteFromTheReaderIsCheckedBeforeItSizesAnything) {
   }
 }
 
+// A reader that stops sending, as a decoder caught in a loop with no processor time of its own
+// would (a wait on a lock nobody frees), is taken for hung once it has been silent too long.
+TEST(VideoStream, AReaderThatFallsSilentIsTakenForHung) {
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string start = start_of_stream() + info(2, 2);
+  ASSERT_EQ(::write(ends[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  VideoFrames video;
+  std::string error;
+  ASSERT_EQ(start_video_stream(video, ends[0], -1, int64_t{1} << 20, error, 100), 0) << error;
+  PngPicture picture;
+  double at = 0;
+  EXPECT_EQ(next_video_frame(video, picture, at, error), -1);
+  EXPECT_NE(error.find("cannot decode: the decoder sent nothing for 0.1 s (hung)"), std::string::npos) << error;
+  close_video_frames(video);
+  close(ends[1]);
+}
+
 }  // namespace

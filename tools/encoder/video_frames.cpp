@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 
@@ -75,11 +76,12 @@ bool read_stream(VideoFrames& v, void* bytes, size_t size, std::string& error) {
   auto* at = static_cast<uint8_t*>(bytes);
   while (size > 0) {
     pollfd wait = {v.stream, POLLIN, 0};
-    const int ready = poll(&wait, 1, VIDEO_READER_SILENCE_MS);
+    const int ready = poll(&wait, 1, v.silence_ms);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
-      error = stream_broken(v, "the decoder sent nothing for " + std::to_string(VIDEO_READER_SILENCE_MS / 1000) +
-                                   " seconds");
+      char seconds[32] = {};
+      std::snprintf(seconds, sizeof seconds, "%g", v.silence_ms / 1000.0);
+      error = stream_broken(v, std::string("the decoder sent nothing for ") + seconds + " s (hung)");
       return false;
     }
     const ssize_t n = ready < 0 ? -1 : ::read(v.stream, at, size);
@@ -169,8 +171,10 @@ ResultCode open_video_frames(VideoFrames& v, const std::string& path, std::strin
   return start_video_stream(v, pipe_ends[0], child, most_pixels, error);
 }
 
-ResultCode start_video_stream(VideoFrames& v, int stream, pid_t reader, int64_t most_pixels, std::string& error) {
+ResultCode start_video_stream(VideoFrames& v, int stream, pid_t reader, int64_t most_pixels, std::string& error,
+                              int silence_ms) {
   v = VideoFrames{};
+  v.silence_ms = silence_ms;
   v.stream = stream;
   v.reader = reader;
   v.most_pixels = most_pixels;

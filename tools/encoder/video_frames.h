@@ -15,6 +15,7 @@ struct VideoFrames {
   int stream = -1;            // the reader's pipe
   pid_t reader = -1;          // the reader process; -1 once reaped, or for a stream of no process
   int64_t most_pixels = 0;
+  int silence_ms = 0;         // the longest wait for the reader's next byte
   int width = 0;              // the size the stream says its pictures have
   int height = 0;
   double interval = 0;        // seconds per frame, from the stream's frame rate
@@ -36,9 +37,10 @@ ResultCode open_video_frames(VideoFrames& video, const std::string& path, std::s
                              int64_t most_pixels = VIDEO_MOST_PIXELS);
 // Reads the start of a reader's stream from STREAM, which becomes the video's (closed by
 // close_video_frames); READER is the process that writes it, or -1. open_video_frames' second
-// half, and what the stream's fuzz target drives.
+// half, and what the stream's fuzz target drives. A reader silent for SILENCE_MS is taken for
+// hung and killed.
 ResultCode start_video_stream(VideoFrames& video, int stream, pid_t reader, int64_t most_pixels,
-                              std::string& error);
+                              std::string& error, int silence_ms = VIDEO_READER_SILENCE_MS);
 // 1 with the next picture and the seconds it starts at (from the first frame); 0 at the end.
 int next_video_frame(VideoFrames& video, PngPicture& picture, double& start, std::string& error);
 // Ends the reader if it still runs.
