@@ -19,6 +19,8 @@ struct VideoSize {
 // are not square), and 1440x1080 with square pixels.
 constexpr VideoSize ANAMORPHIC_VIDEO_SIZE = {720, 400};
 constexpr VideoSize SQUARE_VIDEO_SIZE = {1440, 1080};
+// The largest side a recording may have.
+constexpr int MAX_VIDEO_SIDE = 4096;
 
 struct VideoWriter {
   VideoWriterState* state;
@@ -39,5 +41,5 @@ bool write_video_picture(VideoWriter& writer, const uint8_t* rgb, int width, int
 bool close_video_writer(VideoWriter& writer, MachineTime end);
 // Frees everything without finishing the file (after a failure elsewhere).
 void abandon_video_writer(VideoWriter& writer);
-// "WxH" within reason, even sides (the encoders' chroma needs them). False for anything else.
+// "WxH" within reason (video_writer_loader.cpp: flictool parses it without the module), even sides (the encoders' chroma needs them). False for anything else.
 bool parse_video_size(const char* text, VideoSize& size);

@@ -1,0 +1,7 @@
+#include "tools/video/video_writer_module.h"
+
+extern "C" __attribute__((visibility("default"))) const VideoWriterFunctions* glimmer_video_writer_functions() {
+  static const VideoWriterFunctions table = {sizeof(VideoWriterFunctions), open_video_writer, write_video_picture,
+                                             close_video_writer, abandon_video_writer};
+  return &table;
+}
