@@ -215,11 +215,11 @@ namespace {
 void noisy_picture(ScreenState& state, uint32_t seed) {
   state.mode = 0x13;
   state.memory.resize(size_t(MODE_13H_WIDTH) * MODE_13H_HEIGHT);
-  uint32_t x = seed * 2654435761u + 1;
+  uint32_t x = uint32_t(uint64_t{seed} * 2654435761u + 1);
   for (uint8_t& v : state.memory) {
-    x ^= x << 13;
+    x ^= uint32_t(uint64_t{x} << 13);
     x ^= x >> 17;
-    x ^= x << 5;
+    x ^= uint32_t(uint64_t{x} << 5);
     v = uint8_t(x);
   }
   for (int i = 0; i < 768; ++i) state.dac[i] = uint8_t((i * 7 + seed) % 64);
