@@ -68,8 +68,8 @@ struct FlicDecoder {
   std::vector<uint8_t> pixels;
   uint8_t palette[PALETTE_ARRAY_BYTES];  // 0..63 each
   DisplaySurface surface;
-  uint32_t frames_decoded;
-  uint64_t missing;               // of the frame decoded last: its bytes past the end of the file
+  uint32_t frames_decoded = 0;
+  uint64_t missing = 0;           // of the frame decoded last: its bytes past the end of the file
   std::vector<uint8_t> cut_body;  // such a frame's body, its missing part as zeros
 };
 

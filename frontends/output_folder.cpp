@@ -1,6 +1,7 @@
 #include "frontends/output_folder.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,12 +179,16 @@ void note_made_file(OutputFolder& folder, const std::string& name) { folder.made
 std::string temporary_output_name(const std::string& final_name) {
   static std::atomic<uint64_t> counter{0};
   static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32) ^
-                        static_cast<uint64_t>(now.tv_sec);
-  uint64_t bits = seed + 0x9E3779B97F4A7C15ull * (counter++ + 1);
-  bits ^= bits >> 29;
+  // The name need not be secret (the file is made with O_EXCL and never through a link), only
+  // unlikely to be taken: random bits where the kernel has them, else the time, the process and
+  // a count, each in bits of its own.
+  uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    bits = (static_cast<uint64_t>(now.tv_nsec) & 0x3FFFFFFF) ^
+           ((static_cast<uint64_t>(getpid()) & 0x3FFFFF) << 30) ^ ((counter++ & 0xFFF) << 52);
+  }
   std::string name = final_name + ".part";
   for (int i = 0; i < 6; ++i, bits /= 62) name += LETTERS[bits % 62];
   return name;

@@ -1,6 +1,7 @@
-// Any bytes as a video input of `flictool encode`: the FFmpeg libraries find a container and a
-// decoder for them, and the project's reader converts what they decode to RGB pictures. The file
-// is a memory-backed one (the FFmpeg libraries open inputs by name). At most a few frames of an
+// Any bytes as a video input of `flictool encode`, as flictool-video decodes them (in-process
+// here, without its sandbox): the FFmpeg libraries find a whitelisted container and a decoder for
+// them through the descriptor of a memory-backed file, and the reader converts what they decode
+// to RGB pictures. At most a few frames of an
 // input are taken, which keeps one input far below the time limit. Each picture must have the
 // size it says, within what a frame can have, and the frames must start at finite times.
 // Under ASan the libraries' large blocks are kept from one input to the next
@@ -8,10 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 #include "fuzz/memory_file.h"
-#include "tools/encoder/video_frames.h"
+#include "tools/video/video_decoder.h"
 
 namespace {
 
@@ -28,31 +30,32 @@ void fail(const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = memory_file(data, size);
-  VideoFrames video;
+  const int fd = memory_file_descriptor(data, size);
+  VideoDecoder video;
   std::string error;
-  if (open_video_frames(video, path, error, MOST_PIXELS) != 0) {
+  if (open_video_decoder(video, fd, error, InputBudget{MOST_PIXELS, DEFAULT_MOST_WORK}) != 0) {
+    close(fd);
     if (error.empty()) fail("a refused video without a reason");
     return 0;
   }
-  PngPicture picture;
+  DecodedPicture picture;
   double start = 0;
   int result = 1;
   for (int n = 0; n < MOST_FRAMES && result == 1; ++n) {
     error.clear();
-    result = next_video_frame(video, picture, start, error);
+    result = next_decoded_frame(video, picture, start, error);
     if (result < 0 && error.empty()) fail("a failed frame without a reason");
     if (result != 1) break;
     if (picture.width < 1 || picture.height < 1 || picture.width > 32767 || picture.height > 32767 ||
         static_cast<int64_t>(picture.width) * picture.height > MOST_PIXELS) {
       fail("a picture of a size no frame can have");
     }
-    if (picture.indexed ||
-        picture.rgb.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3) {
+    if (picture.rgb.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3) {
       fail("a picture whose pixels do not match its size");
     }
     if (!std::isfinite(start)) fail("a frame at no time");
   }
-  close_video_frames(video);
+  close_video_decoder(video);
+  close(fd);
   return 0;
 }

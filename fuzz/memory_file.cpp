@@ -1,5 +1,6 @@
 #include "fuzz/memory_file.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,4 +30,10 @@ std::string memory_file(const uint8_t* data, size_t size) {
     done += static_cast<size_t>(n);
   }
   return "/proc/self/fd/" + std::to_string(fd);
+}
+
+int memory_file_descriptor(const uint8_t* data, size_t size) {
+  const int fd = open(memory_file(data, size).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) give_up("open");
+  return fd;
 }

@@ -9,3 +9,6 @@
 // The file's name, with `data` as its whole contents. Aborts when the system refuses, which
 // would make every later input meaningless.
 std::string memory_file(const uint8_t* data, size_t size);
+// The same file opened afresh for the readers that take a descriptor: at its first byte, the
+// caller's to close.
+int memory_file_descriptor(const uint8_t* data, size_t size);

@@ -11,6 +11,7 @@ declare -A FUZZ_MAX_LEN=(
   [fuzz_key_option]=64
   [fuzz_gif]=4096
   [fuzz_video]=16384
+  [fuzz_video_stream]=4096
   [fuzz_command_line]=512
   [fuzz_terminal_input]=256
 )
@@ -21,5 +22,5 @@ declare -A FUZZ_FLAGS=(
   [fuzz_command_line]=-close_fd_mask=3
 )
 # In the order they are built and run.
-FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_flic_reader fuzz_pack fuzz_png fuzz_key_option fuzz_gif fuzz_video fuzz_command_line
-              fuzz_terminal_input)
+FUZZ_TARGETS=(fuzz_flic_file fuzz_frame_body fuzz_flic_reader fuzz_pack fuzz_png fuzz_key_option fuzz_gif fuzz_video fuzz_video_stream
+              fuzz_command_line fuzz_terminal_input)

@@ -21,6 +21,7 @@
 #include "flic/animation_slot.h"
 #include "tools/encoder/byte_order.h"
 #include "tools/encoder/flic_encoder.h"
+#include "tools/encoder/video_stream.h"
 #include "tools/pack/pack_executable.h"
 #include "tools/video/video_writer.h"
 
@@ -548,6 +549,53 @@ bool write_key_seeds(const std::string& dir) {
   return true;
 }
 
+// ---- what the video reader sends back (fuzz_video_stream)
+
+void append(Bytes& out, const void* bytes, size_t size) {
+  const auto* at = static_cast<const uint8_t*>(bytes);
+  out.insert(out.end(), at, at + size);
+}
+
+void append_tag(Bytes& out, VideoStreamTag tag) {
+  const uint32_t word = tag;
+  append(out, &word, sizeof word);
+}
+
+// The start and size of a stream of W x H pictures, FRAMES of them (the last one DAMAGED, or
+// not), ended as it says.
+Bytes video_stream(int32_t w, int32_t h, int frames, bool still, const char* failure, bool damaged = false) {
+  Bytes out;
+  append(out, VIDEO_STREAM_MAGIC, sizeof VIDEO_STREAM_MAGIC);
+  append(out, &VIDEO_STREAM_VERSION, sizeof VIDEO_STREAM_VERSION);
+  const VideoStreamInfo info{w, h, 0.04, still ? 1U : 0U, static_cast<uint32_t>(frames)};
+  append_tag(out, VIDEO_STREAM_INFO);
+  append(out, &info, sizeof info);
+  for (int n = 0; n < frames; ++n) {
+    const VideoStreamFrame frame{static_cast<uint32_t>(w), static_cast<uint32_t>(h), static_cast<uint32_t>(w) * 3,
+                                 damaged && n == frames - 1 ? 1U : 0U, n * 0.04};
+    append_tag(out, VIDEO_STREAM_FRAME);
+    append(out, &frame, sizeof frame);
+    for (int i = 0; i < w * h * 3; ++i) out.push_back(static_cast<uint8_t>(i * 37 + n));
+  }
+  if (failure == nullptr) {
+    append_tag(out, VIDEO_STREAM_END);
+  } else {
+    const auto length = static_cast<uint32_t>(std::strlen(failure));
+    append_tag(out, VIDEO_STREAM_FAIL);
+    append(out, &length, sizeof length);
+    append(out, failure, length);
+  }
+  return out;
+}
+
+bool write_stream_seeds(const std::string& dir) {
+  return write_file(dir + "/three_frames", video_stream(4, 3, 3, false, nullptr)) &&
+         write_file(dir + "/still", video_stream(8, 8, 1, true, nullptr)) &&
+         write_file(dir + "/failed_on_frame_two", video_stream(2, 2, 1, false, "cannot decode frame 2")) &&
+         write_file(dir + "/no_frames", video_stream(16, 9, 0, false, nullptr)) &&
+         write_file(dir + "/cut_short", video_stream(4, 3, 2, false, nullptr, true));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -559,7 +607,8 @@ int main(int argc, char** argv) {
   if (!write_png_seeds(root + "/fuzz_png") || !write_pack_seeds(root + "/fuzz_pack") ||
       !write_key_seeds(root + "/fuzz_key_option") || !write_command_line_seeds(root + "/fuzz_command_line") ||
       !write_terminal_seeds(root + "/fuzz_terminal_input") || !write_reader_seeds(root + "/fuzz_flic_reader") ||
-      !write_gif_seeds(root + "/fuzz_gif") || !write_video_seeds(root + "/fuzz_video")) {
+      !write_gif_seeds(root + "/fuzz_gif") || !write_video_seeds(root + "/fuzz_video") ||
+      !write_stream_seeds(root + "/fuzz_video_stream")) {
     std::fprintf(stderr, "%s: cannot write the seed corpora under %s\n", argv[0], argv[1]);
     return 1;
   }

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libpng-dev zlib1g-dev
-  libgif-dev libimagequant-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libgif-dev libimagequant-dev libseccomp-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   clang libclang-rt-14-dev
   console-data console-setup-linux
   xvfb xdotool x11-utils xterm tmux ffmpeg imagemagick valgrind sox hyperfine

@@ -21,6 +21,8 @@ bool write_bytes(const std::string& path, const Bytes& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
+Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
 bool read_bytes(const std::string& path, Bytes& bytes) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
@@ -205,7 +207,10 @@ int main(int argc, char** argv) {
       write_bytes(dir + "/bomb_frames.fli", empty_frames_flic(flic, 3000, 8192, 8192)) &&
       write_grey_png(dir + "/bomb_1bit.png", 32767, 32767, 1) &&
       write_grey_png(dir + "/bomb_8bit.png", 8000, 8000, 8) &&
-      write_bytes(dir + "/not_a_video.mp4", {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'});
+      write_bytes(dir + "/not_a_video.mp4", {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'}) &&
+      // A playlist naming another local file: a video reads only its own bytes.
+      write_bytes(dir + "/playlist.m3u8",
+                  text_bytes("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + dir + "/not_a_video.mp4\n#EXT-X-ENDLIST\n"));
   // A folder where a file is wanted: it opens but cannot be read, even for root.
   mkdir((dir + "/a_folder.fli").c_str(), 0755);
   mkdir((dir + "/a_folder.png").c_str(), 0755);

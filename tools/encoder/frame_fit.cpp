@@ -3,12 +3,38 @@
 #include <algorithm>
 #include <cmath>
 
+#include <dlfcn.h>
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#define GLIMMER_TEXT(x) #x
+#define GLIMMER_SONAME(major) "libswscale.so." GLIMMER_TEXT(major)
 
 namespace {
+
+// libswscale is loaded when a picture is first fitted, not when the program starts: linked, it
+// and libavutil bring in some hundred libraries that every command of flictool would load.
+struct Swscale {
+  decltype(&sws_getCachedContext) get_context = nullptr;
+  decltype(&sws_scale) scale = nullptr;
+  decltype(&sws_freeContext) free_context = nullptr;
+};
+
+const Swscale* swscale() {
+  static const Swscale loaded = [] {
+    Swscale s;
+    void* library = dlopen(GLIMMER_SONAME(LIBSWSCALE_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return s;
+    s.get_context = reinterpret_cast<decltype(&sws_getCachedContext)>(dlsym(library, "sws_getCachedContext"));
+    s.scale = reinterpret_cast<decltype(&sws_scale)>(dlsym(library, "sws_scale"));
+    s.free_context = reinterpret_cast<decltype(&sws_freeContext)>(dlsym(library, "sws_freeContext"));
+    if (s.get_context == nullptr || s.scale == nullptr || s.free_context == nullptr) s = Swscale{};
+    return s;
+  }();
+  return loaded.get_context != nullptr ? &loaded : nullptr;
+}
 
 // Width over height of one pixel as the flic will be seen.
 double pixel_aspect(int width, int height) { return width == 320 && height == 200 ? 5.0 / 6.0 : 1.0; }
@@ -58,7 +84,9 @@ ResultCode fit_picture(const PngPicture& in, int width, int height, FrameFit fit
   out.rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
   // Area averaging when a picture shrinks keeps fine detail from flickering; bicubic when it grows.
   const bool shrinks = p.width <= p.source_width && p.height <= p.source_height;
-  scaler.context = sws_getCachedContext(scaler.context, p.source_width, p.source_height, AV_PIX_FMT_RGB24, p.width,
+  const Swscale* sws = swscale();
+  if (sws == nullptr) return ENCODE_BAD_SIZE;
+  scaler.context = sws->get_context(scaler.context, p.source_width, p.source_height, AV_PIX_FMT_RGB24, p.width,
                                         p.height, AV_PIX_FMT_RGB24, shrinks ? SWS_AREA : SWS_BICUBIC, nullptr,
                                         nullptr, nullptr);
   if (scaler.context == nullptr) return ENCODE_BAD_SIZE;
@@ -69,12 +97,12 @@ ResultCode fit_picture(const PngPicture& in, int width, int height, FrameFit fit
   const int source_stride[4] = {scaler.source.stride, 0, 0, 0};
   uint8_t* target[4] = {scaler.target.bytes.data(), nullptr, nullptr, nullptr};
   const int target_stride[4] = {scaler.target.stride, 0, 0, 0};
-  sws_scale(scaler.context, source, source_stride, 0, p.source_height, target, target_stride);
+  sws->scale(scaler.context, source, source_stride, 0, p.source_height, target, target_stride);
   copy_out_of_scaler_picture(scaler.target, out.rgb, width, p.x, p.y);
   return RESULT_SUCCESS;
 }
 
 void free_fit_scaler(FitScaler& scaler) {
-  sws_freeContext(scaler.context);
+  if (scaler.context != nullptr) swscale()->free_context(scaler.context);
   scaler = FitScaler{};
 }

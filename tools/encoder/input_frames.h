@@ -1,7 +1,7 @@
 #pragma once
 // One input of the encoder, whatever it is: a PNG (one still picture), a GIF (its frames with
 // their delays) or a video file (its frames with their times). The kind is told by the file's
-// first bytes; what is neither PNG nor GIF is handed to the FFmpeg libraries.
+// first bytes; what is neither PNG nor GIF goes to the video reader (video_frames.h).
 #include <string>
 
 #include "base/result_code.h"

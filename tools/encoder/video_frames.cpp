@@ -1,37 +1,26 @@
 #include "tools/encoder/video_frames.h"
 
-#include <cerrno>
-#include <utility>
-#include <vector>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/mem.h>
-#include <libswscale/swscale.h>
-}
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <csignal>
+#include <cstring>
+
+#include "tools/encoder/helper_path.h"
+#include "tools/encoder/video_stream.h"
+
+extern char** environ;
 
 namespace {
 
 constexpr int MAX_SIDE = 32767;
-constexpr double FALLBACK_INTERVAL = 1.0 / 25;
-// The largest block the FFmpeg libraries may take at once. They size tables from counts in the
-// file's headers before reading them: a 2 KB MP4 whose composition table claims 134 million
-// entries asked for 1 GB. No video encode can make frames of needs this much in one block (a
-// plane of 8192x8192 samples of 16 bits is 128 MiB); a file that asks for more is refused with
-// "Cannot allocate memory".
-constexpr size_t FFMPEG_BLOCK_MAX = size_t{256} << 20;
-// What the FFmpeg libraries' ENOMEM means while they read the headers: nearly always the file
-// asking for more than that, seldom the host having none.
-const char TOO_LARGE_A_BLOCK[] =
-    "not a video that can be read: its headers ask for more than 256 MiB at once, or the memory ran out";
-
-std::string av_text(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
 
 ResultCode fail(VideoFrames& v, std::string& error, const std::string& reason) {
   error = reason;
@@ -39,169 +28,258 @@ ResultCode fail(VideoFrames& v, std::string& error, const std::string& reason) {
   return VIDEO_UNREADABLE;
 }
 
-double rate_interval(AVRational rate) { return rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0; }
+// What a reader's exit status says, as the user can act on it; empty for a clean exit.
+std::string end_reason(int status) {
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    if (sig == SIGXCPU || sig == SIGKILL) return "cannot decode: the decoder was stopped (more processor time than it may use)";
+    if (sig == SIGSYS) return "cannot decode: the decoder broke its sandbox";
+    return "cannot decode: the decoder crashed (" + std::string(strsignal(sig)) + ")";
+  }
+  if (WEXITSTATUS(status) != 0) return "cannot decode: the decoder failed (status " + std::to_string(WEXITSTATUS(status)) + ")";
+  return {};
+}
 
-// The decoded frame as RGB at its own size.
-bool convert_frame(VideoFrames& v, PngPicture& picture) {
-  AVFrame* f = v.frame;
-  v.convert = sws_getCachedContext(v.convert, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                                   f->height, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (v.convert == nullptr) return false;
-  shape_scaler_picture(v.converted, f->width, f->height);
-  uint8_t* planes[4] = {v.converted.bytes.data(), nullptr, nullptr, nullptr};
-  int strides[4] = {v.converted.stride, 0, 0, 0};
-  if (sws_scale(v.convert, f->data, f->linesize, 0, f->height, planes, strides) != f->height) return false;
-  picture = PngPicture{};
-  picture.width = f->width;
-  picture.height = f->height;
-  picture.rgb.resize(static_cast<size_t>(f->width) * static_cast<size_t>(f->height) * 3);
-  copy_out_of_scaler_picture(v.converted, picture.rgb, f->width, 0, 0);
+// Waits for the reader to end and says why it did.
+std::string reader_end(VideoFrames& v) {
+  if (v.reader < 0) return "the stream ends early";
+  int status = 0;
+  pid_t got = 0;
+  do {
+    got = waitpid(v.reader, &status, 0);
+  } while (got < 0 && errno == EINTR);
+  v.reader = -1;
+  if (got < 0) return std::string("cannot follow the reader: ") + std::strerror(errno);
+  return end_reason(status);
+}
+
+// Breaks the stream off: whatever the reader says afterwards is not listened to. A reader that
+// has died already says why better than the stream it cut short.
+std::string stream_broken(VideoFrames& v, const std::string& reason) {
+  v.ended = true;
+  if (v.reader > 0) {
+    int status = 0;
+    if (waitpid(v.reader, &status, WNOHANG) == v.reader) {
+      v.reader = -1;
+      std::string end = end_reason(status);
+      if (!end.empty()) return end;
+    } else {
+      kill(v.reader, SIGKILL);
+      reader_end(v);
+    }
+  }
+  return "cannot decode: " + reason;
+}
+
+// Exactly SIZE bytes of the stream, or a reason why not.
+bool read_stream(VideoFrames& v, void* bytes, size_t size, std::string& error) {
+  auto* at = static_cast<uint8_t*>(bytes);
+  while (size > 0) {
+    pollfd wait = {v.stream, POLLIN, 0};
+    const int ready = poll(&wait, 1, v.silence_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      char seconds[32] = {};
+      std::snprintf(seconds, sizeof seconds, "%g", v.silence_ms / 1000.0);
+      error = stream_broken(v, std::string("the decoder sent nothing for ") + seconds + " s (hung)");
+      return false;
+    }
+    const ssize_t n = ready < 0 ? -1 : ::read(v.stream, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string reason = n < 0 ? std::string("cannot read from the decoder: ") + std::strerror(errno)
+                                       : "the decoder's stream ends early";
+      v.ended = true;
+      const std::string end = reader_end(v);
+      error = end.empty() ? "cannot decode: " + reason : end;
+      return false;
+    }
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
   return true;
 }
 
-// Why `frames` pictures of width x height are not taken, or nothing.
-std::string size_refusal(int width, int height, uint64_t frames, const InputBudget& budget) {
-  if (width > MAX_SIDE || height > MAX_SIDE) return "a video larger than 32767 pixels a side";
-  return budget_refusal(budget, width, height, frames);
+// The reason in a FAIL record, as printable text on one line.
+bool read_failure(VideoFrames& v, std::string& error) {
+  uint32_t length = 0;
+  if (!read_stream(v, &length, sizeof length, error)) return false;
+  if (length == 0 || length > VIDEO_STREAM_MOST_TEXT) {
+    error = stream_broken(v, "a reason of " + std::to_string(length) + " bytes from the decoder");
+    return false;
+  }
+  std::string text(length, '\0');
+  if (!read_stream(v, text.data(), length, error)) return false;
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+  }
+  v.ended = true;
+  const std::string end = v.reader > 0 ? reader_end(v) : std::string();
+  error = end.find("cannot decode: the decoder failed") == 0 || end.empty() ? text : end;
+  return true;
 }
 
 }  // namespace
 
+std::string video_reader_path() {
+#ifndef GLIMMER_READER_BUILT
+#define GLIMMER_READER_BUILT ""
+#endif
+  return helper_path("flictool-video", GLIMMER_READER_BUILT);
+}
+
 ResultCode open_video_frames(VideoFrames& v, const std::string& path, std::string& error, int64_t most_pixels,
                              int64_t most_work) {
   v = VideoFrames{};
-  v.budget = InputBudget{most_pixels, most_work};
-  av_log_set_level(AV_LOG_QUIET);
-  av_max_alloc(FFMPEG_BLOCK_MAX);
-  int code = avformat_open_input(&v.format, path.c_str(), nullptr, nullptr);
-  if (code == AVERROR(ENOMEM)) return fail(v, error, TOO_LARGE_A_BLOCK);
-  if (code < 0) return fail(v, error, "not a picture or a video: " + av_text(code));
-  // Decoders size their pictures from the stream's headers before they decode one: probing a
-  // 78-byte H.264 stream of 80000x1920 pictures took seconds and a GB. The probe's decoders are
-  // held to the same number of pixels a picture as ours. One that refuses a size leaves the
-  // stream at 0x0, so the sizes the container gave are kept to be checked too.
+  // The name is a file's and nothing else; no FIFO may hold the open, no link lead elsewhere.
+  const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) {
+    error = errno == ELOOP ? "cannot open: a symbolic link (videos are read from the file itself)"
+                           : std::string("cannot open: ") + std::strerror(errno);
+    return VIDEO_UNREADABLE;
+  }
+  struct stat info {};
+  if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(file, F_SETFL, 0) != 0) {
+    error = "cannot open: not a regular file";
+    ::close(file);
+    return VIDEO_UNREADABLE;
+  }
+  const std::string reader = video_reader_path();
+  int pipe_ends[2] = {-1, -1};
+  if (reader.empty() || pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    error = reader.empty() ? "cannot decode: flictool-video, the video reader, is not installed beside flictool"
+                           : std::string("cannot decode: ") + std::strerror(errno);
+    ::close(file);
+    return VIDEO_UNREADABLE;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, file, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
   const std::string pixels = std::to_string(most_pixels);
-  std::vector<AVDictionary*> probe_options(v.format->nb_streams, nullptr);
-  std::vector<std::pair<int, int>> container_sizes;
-  for (unsigned i = 0; i < v.format->nb_streams; ++i) {
-    av_dict_set(&probe_options[i], "max_pixels", pixels.c_str(), 0);
-    container_sizes.emplace_back(v.format->streams[i]->codecpar->width, v.format->streams[i]->codecpar->height);
+  const std::string work = std::to_string(most_work);
+  char* argv[] = {const_cast<char*>("flictool-video"), const_cast<char*>("decode"), const_cast<char*>(pixels.c_str()),
+                  const_cast<char*>(work.c_str()), nullptr};
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, reader.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(file);
+  ::close(pipe_ends[1]);
+  if (spawned != 0) {
+    ::close(pipe_ends[0]);
+    error = "cannot decode: cannot start " + reader + ": " + std::strerror(spawned);
+    return VIDEO_UNREADABLE;
   }
-  code = avformat_find_stream_info(v.format, probe_options.empty() ? nullptr : probe_options.data());
-  for (AVDictionary*& o : probe_options) av_dict_free(&o);
-  if (code == AVERROR(ENOMEM)) return fail(v, error, TOO_LARGE_A_BLOCK);
-  if (code < 0) return fail(v, error, "cannot read the video: " + av_text(code));
-  const AVCodec* decoder = nullptr;
-  v.stream = av_find_best_stream(v.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-  if (v.stream < 0) {
-    return fail(v, error, v.stream == AVERROR_DECODER_NOT_FOUND ? "no decoder for its video" : "no video in it");
+  return start_video_stream(v, pipe_ends[0], child, InputBudget{most_pixels, most_work}, error);
+}
+
+ResultCode start_video_stream(VideoFrames& v, int stream, pid_t reader, const InputBudget& budget, std::string& error,
+                              int silence_ms) {
+  v = VideoFrames{};
+  v.silence_ms = silence_ms;
+  v.stream = stream;
+  v.reader = reader;
+  v.budget = budget;
+  char magic[sizeof VIDEO_STREAM_MAGIC] = {};
+  uint32_t version = 0;
+  uint32_t tag = 0;
+  if (!read_stream(v, magic, sizeof magic, error) || !read_stream(v, &version, sizeof version, error)) {
+    return fail(v, error, error);
   }
-  const AVStream* stream = v.format->streams[v.stream];
-  // A container that counts its frames is held to the work they make before one is decoded.
-  const uint64_t frames = stream->nb_frames > 0 ? static_cast<uint64_t>(stream->nb_frames) : 1;
-  std::string refusal = size_refusal(stream->codecpar->width, stream->codecpar->height, frames, v.budget);
-  if (refusal.empty() && static_cast<size_t>(v.stream) < container_sizes.size()) {
-    refusal = size_refusal(container_sizes[v.stream].first, container_sizes[v.stream].second, frames, v.budget);
+  if (std::memcmp(magic, VIDEO_STREAM_MAGIC, sizeof magic) != 0 || version != VIDEO_STREAM_VERSION) {
+    return fail(v, error, stream_broken(v, "the decoder's stream does not start as one"));
   }
-  if (!refusal.empty()) return fail(v, error, refusal);
-  v.codec = avcodec_alloc_context3(decoder);
-  if (v.codec == nullptr) return fail(v, error, "out of memory");
-  code = avcodec_parameters_to_context(v.codec, stream->codecpar);
-  v.codec->max_pixels = most_pixels;
-  if (code >= 0) code = avcodec_open2(v.codec, decoder, nullptr);
-  if (code < 0) return fail(v, error, "cannot start its decoder: " + av_text(code));
-  v.packet = av_packet_alloc();
-  v.frame = av_frame_alloc();
-  if (v.packet == nullptr || v.frame == nullptr) return fail(v, error, "out of memory");
-  v.width = v.codec->width;
-  v.height = v.codec->height;
-  v.time_base = av_q2d(stream->time_base);
-  v.interval = rate_interval(stream->avg_frame_rate);
-  if (v.interval <= 0) v.interval = rate_interval(stream->r_frame_rate);
-  if (v.interval <= 0) v.interval = FALLBACK_INTERVAL;
-  // The FFmpeg libraries read pictures too (JPEG, BMP, WebP...) as videos of one frame.
-  const std::string format = v.format->iformat->name;
-  v.still = format == "image2" || (format.size() > 5 && format.compare(format.size() - 5, 5, "_pipe") == 0);
+  if (!read_stream(v, &tag, sizeof tag, error)) return fail(v, error, error);
+  if (tag == VIDEO_STREAM_FAIL) {
+    read_failure(v, error);
+    return fail(v, error, error);
+  }
+  VideoStreamInfo info{};
+  if (tag != VIDEO_STREAM_INFO) return fail(v, error, stream_broken(v, "the decoder's stream has no size first"));
+  if (!read_stream(v, &info, sizeof info, error)) return fail(v, error, error);
+  // Sizes of 0 are a stream that tells them only with its first frame.
+  if (info.width < 0 || info.height < 0 || info.width > MAX_SIDE || info.height > MAX_SIDE ||
+      static_cast<int64_t>(info.width) * info.height > budget.most_pixels || !std::isfinite(info.interval) ||
+      info.interval <= 0 || info.interval > 3600 || info.still > 1) {
+    return fail(v, error, stream_broken(v, "the decoder gave a size or rate no video has"));
+  }
+  // The reader holds a counted video to the work budget before its first frame; one that sends
+  // such a video all the same is not believed.
+  const std::string refusal = budget_refusal(budget, info.width, info.height, info.frames > 0 ? info.frames : 1);
+  if (!refusal.empty()) return fail(v, error, stream_broken(v, refusal));
+  v.width = info.width;
+  v.height = info.height;
+  v.interval = info.interval;
+  v.still = info.still == 1;
   return RESULT_SUCCESS;
 }
 
 int next_video_frame(VideoFrames& v, PngPicture& picture, double& start, std::string& error) {
-  for (;;) {
-    int code = avcodec_receive_frame(v.codec, v.frame);
-    if (code == 0) {
-      int64_t time = v.frame->best_effort_timestamp;
-      if (time == AV_NOPTS_VALUE) {
-        start = v.decoded * v.interval;
-      } else {
-        if (!v.started) v.first_time = time;
-        start = static_cast<double>(time - v.first_time) * v.time_base;
-      }
-      v.started = true;
-      v.decoded++;
-      // A stream may change its size on any frame, past what its header said.
-      if (v.frame->width < 1 || v.frame->height < 1 || v.frame->width > MAX_SIDE || v.frame->height > MAX_SIDE) {
-        error = "frame " + std::to_string(v.decoded) + " is " + std::to_string(v.frame->width) + "x" +
-                std::to_string(v.frame->height) + ", not a size a frame can have (1 to 32767 pixels a side)";
-        av_frame_unref(v.frame);
-        return -1;
-      }
-      if (int64_t{v.frame->width} * v.frame->height > v.largest_width * v.largest_height) {
-        v.largest_width = v.frame->width;
-        v.largest_height = v.frame->height;
-      }
-      const std::string refusal = budget_refusal(v.budget, v.largest_width, v.largest_height, v.decoded);
-      if (!refusal.empty()) {
-        error = "frame " + std::to_string(v.decoded) + ": " + refusal;
-        av_frame_unref(v.frame);
-        return -1;
-      }
-      // The decoder hides what a frame lacks and says so; the last frame of a stream cut short
-      // is such a frame.
-      v.last_damaged = v.frame->decode_error_flags != 0 || (v.frame->flags & AV_FRAME_FLAG_CORRUPT) != 0;
-      const bool converted = convert_frame(v, picture);
-      av_frame_unref(v.frame);
-      if (!converted) {
-        error = "cannot convert a frame to RGB";
-        return -1;
-      }
-      return 1;
-    }
-    if (code == AVERROR_EOF) {
-      if (!v.last_damaged) return 0;
+  if (v.ended) return 0;
+  uint32_t tag = 0;
+  if (!read_stream(v, &tag, sizeof tag, error)) return -1;
+  if (tag == VIDEO_STREAM_END) {
+    v.ended = true;
+    error = v.reader > 0 ? reader_end(v) : std::string();
+    // The decoder hides what a frame lacks and says so; the last frame of a stream cut short is
+    // such a frame.
+    if (error.empty() && v.last_damaged) {
       error = "cut short: the video ends inside frame " + std::to_string(v.decoded) +
               ", which could not be decoded whole";
-      return -1;
     }
-    if (code != AVERROR(EAGAIN)) {
-      error = "cannot decode frame " + std::to_string(v.decoded + 1) + ": " + av_text(code);
-      return -1;
-    }
-    if (v.draining) return 0;
-    code = av_read_frame(v.format, v.packet);
-    if (code == AVERROR_EOF) {
-      v.draining = true;
-      avcodec_send_packet(v.codec, nullptr);
-      continue;
-    }
-    if (code < 0) {
-      error = "cannot read the video: " + av_text(code);
-      return -1;
-    }
-    if (v.packet->stream_index == v.stream) code = avcodec_send_packet(v.codec, v.packet);
-    av_packet_unref(v.packet);
-    if (code < 0 && code != AVERROR(EAGAIN)) {
-      error = "cannot decode frame " + std::to_string(v.decoded + 1) + ": " + av_text(code);
-      return -1;
-    }
+    return error.empty() ? 0 : -1;
   }
+  if (tag == VIDEO_STREAM_FAIL) {
+    read_failure(v, error);
+    return -1;
+  }
+  VideoStreamFrame frame{};
+  if (tag != VIDEO_STREAM_FRAME) {
+    error = stream_broken(v, "the decoder's stream holds a record of no kind it has");
+    return -1;
+  }
+  if (!read_stream(v, &frame, sizeof frame, error)) return -1;
+  // Everything is checked before a byte is allocated for it.
+  if (frame.width < 1 || frame.height < 1 || frame.width > MAX_SIDE || frame.height > MAX_SIDE) {
+    error = "frame " + std::to_string(v.decoded + 1) + " is " + std::to_string(frame.width) + "x" +
+            std::to_string(frame.height) + ", not a size a frame can have (1 to 32767 pixels a side)";
+    stream_broken(v, error);
+    return -1;
+  }
+  if (static_cast<int64_t>(frame.width) * frame.height > v.budget.most_pixels || frame.stride != frame.width * 3 ||
+      !std::isfinite(frame.start) || frame.damaged > 1) {
+    error = stream_broken(v, "frame " + std::to_string(v.decoded + 1) + " is of a size or time no frame of it can have");
+    return -1;
+  }
+  // The work is counted at the largest picture so far: a stream cannot shrink a frame to make
+  // the ones before it cost less.
+  if (int64_t{frame.width} * frame.height > v.largest_width * v.largest_height) {
+    v.largest_width = frame.width;
+    v.largest_height = frame.height;
+  }
+  const std::string refusal = budget_refusal(v.budget, v.largest_width, v.largest_height, uint64_t{v.decoded} + 1);
+  if (!refusal.empty()) {
+    error = "frame " + std::to_string(v.decoded + 1) + ": " + refusal;
+    stream_broken(v, error);
+    return -1;
+  }
+  picture = PngPicture{};
+  picture.width = static_cast<int>(frame.width);
+  picture.height = static_cast<int>(frame.height);
+  picture.rgb.resize(static_cast<size_t>(frame.stride) * frame.height);
+  if (!read_stream(v, picture.rgb.data(), picture.rgb.size(), error)) return -1;
+  start = frame.start;
+  v.last_damaged = frame.damaged == 1;
+  v.decoded++;
+  return 1;
 }
 
 void close_video_frames(VideoFrames& v) {
-  sws_freeContext(v.convert);
-  av_frame_free(&v.frame);
-  av_packet_free(&v.packet);
-  avcodec_free_context(&v.codec);
-  avformat_close_input(&v.format);
-  v.convert = nullptr;
-  v.converted = ScalerPicture{};
+  if (v.stream >= 0) ::close(v.stream);
+  v.stream = -1;
+  if (v.reader > 0) {
+    kill(v.reader, SIGKILL);
+    reader_end(v);
+  }
+  v.reader = -1;
 }

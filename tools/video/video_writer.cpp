@@ -22,7 +22,6 @@ extern "C" {
 // Pictures are stamped in tenths of a millisecond: finer than any two retraces, and a timescale
 // every container takes.
 constexpr AVRational TIME_BASE = {1, 10000};
-constexpr int MAX_VIDEO_SIDE = 4096;
 constexpr int IO_BUFFER_BYTES = 64 * 1024;
 
 struct VideoWriterState {
@@ -174,21 +173,6 @@ bool encode(VideoWriter& writer, const AVFrame* frame) {
 }
 
 }  // namespace
-
-bool parse_video_size(const char* text, VideoSize& size) {
-  // strtol, which says when a number is too large, not sscanf's %d, which wraps it into an int
-  // (4294967298x4 would be 2x4).
-  char* end = nullptr;
-  const long width = std::strtol(text, &end, 10);
-  if (end == text || *end != 'x') return false;
-  const char* second = end + 1;
-  const long height = std::strtol(second, &end, 10);
-  if (end == second || *end != '\0') return false;
-  if (width < 2 || height < 2 || width > MAX_VIDEO_SIDE || height > MAX_VIDEO_SIDE) return false;
-  if (width % 2 != 0 || height % 2 != 0) return false;
-  size = {static_cast<int>(width), static_cast<int>(height)};
-  return true;
-}
 
 bool open_video_writer(VideoWriter& writer, const std::string& path, VideoSize size) {
   writer = VideoWriter{};

@@ -19,6 +19,8 @@ struct VideoSize {
 // are not square), and 1440x1080 with square pixels.
 constexpr VideoSize ANAMORPHIC_VIDEO_SIZE = {720, 400};
 constexpr VideoSize SQUARE_VIDEO_SIZE = {1440, 1080};
+// The largest side a recording may have.
+constexpr int MAX_VIDEO_SIDE = 4096;
 
 struct VideoWriter {
   VideoWriterState* state;
@@ -46,5 +48,5 @@ uint64_t video_bytes_written(const VideoWriter& writer);
 // Frees everything and removes the temporary file; PATH stays as it was (after a failure, an
 // interruption or a recording that is not kept).
 void abandon_video_writer(VideoWriter& writer);
-// "WxH" within reason, even sides (the encoders' chroma needs them). False for anything else.
+// "WxH" within reason (video_writer_loader.cpp: flictool parses it without the module), even sides (the encoders' chroma needs them). False for anything else.
 bool parse_video_size(const char* text, VideoSize& size);
