@@ -111,7 +111,9 @@ for played in $FLIC "$GLIMMERHOLD"; do
   "$FLICTOOL" play "$played" >play.out 2>play.err &
   play=$!
   pids+=($play)
-  wait_for 10 have_window "$title" || fail "no window titled '$title'"
+  # Its window comes within a second on an idle machine; on two cores shared with the other
+  # tests it has been seen to take longer than 10 s.
+  wait_for 30 have_window "$title" || fail "no window titled '$title': $(cat play.err)"
   sleep 1.5
   running "$play" || fail "flictool play stopped by itself: $(cat play.err)"
   xdotool key --window "$(window_of "$title")" a
