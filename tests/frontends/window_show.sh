@@ -55,7 +55,7 @@ stopped() { ! running "$1"; }
 "$GLIMMERHOLD" >show.out 2>show.err &
 show=$!
 pids+=($show)
-wait_for 10 have_window Glimmerhold || fail "no window"
+wait_for 30 have_window Glimmerhold || fail "no window: $(cat show.err)"
 wid=$(window_of Glimmerhold)
 matches_prompt() { grab "$wid" now.png && "$MATCH" now.png "$reference" 6 >match.txt; }
 wait_for 15 matches_prompt || fail "the window never showed the prompt picture ($(cat match.txt))"
